@@ -39,7 +39,6 @@
 
 #include "bench/support/benchscreen.h"
 #include "common/jobprogress.h"
-#include "common/languagetext.h"
 #include "common/searchpreset.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
@@ -61,9 +60,11 @@
 #include "ui/fltkuserinterface.h"
 #include "ui/services/longjob.h"
 #include "ui/mainwindow.h"
+#include "ui/menuentries.h"
 #include "ui/programstart.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/projecttree/projecttreeheader.h"
+#include "ui/projecttree/treeviewmenu.h"
 #include "ui/uitick.h"
 #include "ui/services/treerebuild.h"
 
@@ -824,10 +825,9 @@ void BM_SwitchTreeView(benchmark::State& state)
     UserActionBench(
         state, [](BenchAnswers&) {},
         [&next] {
-            MainWindow& window = *MainWindowPtr();
-            const int text = next == kTreeByName ? Text::kViewProjectTreeByName : Text::kViewProjectTreeBySegment;
-            const int index = window.FindMenuIndex(LangText(text));
-            window.menuBar->picked(&window.menuBar->menu()[index]);
+            Fl_Menu_Bar& menu = *MainWindowPtr()->menuBar;
+            const int index = FindMenuEntry(menu, cb_viewChanged, next);
+            menu.picked(&menu.menu()[index]);
             next = next == kTreeByName ? kTreeBySegment : kTreeByName;
         });
 }

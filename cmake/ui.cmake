@@ -12,6 +12,7 @@ add_library(kivui STATIC ${UI_SOURCES})
 target_include_directories(kivui SYSTEM PUBLIC ${FLTK_HEADER_DIR})
 target_link_libraries(kivui PUBLIC kivcore ${FLTK_IMAGES_LIBRARY} ${FLTK_LIBRARY} X11::X11)
 kiv_fast_build(kivui <spdlog/spdlog.h> <FL/Fl.H> <FL/Fl_Window.H> <FL/Fl_Box.H> <FL/fl_draw.H>)
+kiv_batch_by_folder(kivui)
 
 # The program: its folder holds the resources copied beside it (TextFiles and the rest).
 add_executable(kivvekplus ${CMAKE_SOURCE_DIR}/main.cpp)

@@ -8,6 +8,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Window.H>
 
 #include "buscommunication/busconnection.h"
@@ -22,8 +23,8 @@
 #include "kivelements/iconset.h"
 #include "kivelements/kivonlinebutton.h"
 #include "ui/dialogs/connectdialog.h"
-#include "ui/mainwindow.h"
 #include "ui/dialogs/moduledialogs.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/uitexts.h"
 
 namespace {
@@ -64,33 +65,33 @@ void PlaceOnScreen(Connect& dialog, const Fl_Window* mainWindow)
     dialog.position(x, y);
 }
 
-// The online button and the status text of the main window tell the connection's state.
+// The online button and the state word of the main window's strip tell the connection's state.
 class MainWindowDisplay : public ConnectionDisplay {
 public:
     void ShowConnecting(bool lan, const std::string& tooltip) override
     {
-        MainWindow* window = MainWindowPtr();
-        if (!window)
+        const MainWindowDoors* main = MainDoors();
+        if (!main)
             return;
+        const StatusStrip strip = main->Strip();
         // The online pictures are the light members in both themes.
-        window->onlineButton->image(ThemedIconTable()[2 * (lan ? kIconNetwork : kIconUsb) + 1]);
-        window->onlineButton->color(kConnectingColor);
-        window->onlineColor = kConnectingColor;
-        window->statusBox->copy_label(LangText(Text::kBusy).c_str());
-        window->onlineButton->copy_tooltip(tooltip.c_str());
-        window->onlineButton->redraw();
+        strip.onlineButton->image(ThemedIconTable()[2 * (lan ? kIconNetwork : kIconUsb) + 1]);
+        strip.onlineButton->color(kConnectingColor);
+        strip.stateWord->copy_label(LangText(Text::kBusy).c_str());
+        strip.onlineButton->copy_tooltip(tooltip.c_str());
+        strip.onlineButton->redraw();
     }
     void ShowOffline() override
     {
-        MainWindow* window = MainWindowPtr();
-        if (!window)
+        const MainWindowDoors* main = MainDoors();
+        if (!main)
             return;
-        window->onlineButton->image(GetThemedIcon(kIconOffline));
-        window->onlineButton->color(FL_BACKGROUND_COLOR);
-        window->onlineColor = FL_BACKGROUND_COLOR;
-        window->statusBox->copy_label(LangText(Text::kOffline).c_str());
-        window->onlineButton->copy_tooltip(OfflineButtonTooltip().c_str());
-        window->onlineButton->redraw();
+        const StatusStrip strip = main->Strip();
+        strip.onlineButton->image(GetThemedIcon(kIconOffline));
+        strip.onlineButton->color(FL_BACKGROUND_COLOR);
+        strip.stateWord->copy_label(LangText(Text::kOffline).c_str());
+        strip.onlineButton->copy_tooltip(OfflineButtonTooltip().c_str());
+        strip.onlineButton->redraw();
     }
 };
 
@@ -98,68 +99,84 @@ public:
 void UseMainWindowDisplay()
 {
     static MainWindowDisplay display;
-    if (!HasConnectionDisplay() && MainWindowPtr())
+    if (!HasConnectionDisplay() && MainDoors())
         SetConnectionDisplay(&display);
 }
 
 }  // namespace
 
-void MainWindowBusCommands::cb_connect(Fl_Widget*, void*)
+void MainWindowCommands::cb_connect(Fl_Widget*, void*)
 {
     LogCommand("cb_connect");
     UseMainWindowDisplay();
-    OpenConnectDialog(MainWindowPtr());
+    OpenConnectDialog(MainWindowWidget());
 }
 
-void MainWindowBusCommands::cb_disconnect(Fl_Widget*, void*)
+void MainWindowCommands::cb_disconnect(Fl_Widget*, void*)
 {
     LogCommand("cb_disconnect");
     UseMainWindowDisplay();
     DisconnectFromBus();
 }
 
-void MainWindowBusCommands::cb_indicator(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_indicator(Fl_Widget* widget, void* data)
 {
     LogCommand("cb_indicator");
-    MainWindow* window = MainWindowPtr();
-    const bool offline = !window || window->onlineButton->image() == GetThemedIcon(kIconOffline);
+    const MainWindowDoors* main = MainDoors();
+    const bool offline = !main || main->Strip().onlineButton->image() == GetThemedIcon(kIconOffline);
     if (offline)
         cb_connect(widget, data);
     else
         cb_disconnect(widget, data);
 }
 
-void MainWindowBusCommands::cb_searchModules(Fl_Widget*, void* data)
+void MainWindowCommands::cb_searchModules(Fl_Widget*, void* data)
 {
     LogCommand("cb_searchModules");
     UseMainWindowDisplay();
-    SearchModules(reinterpret_cast<std::intptr_t>(data) != 0, MainWindowPtr());
+    SearchModules(reinterpret_cast<std::intptr_t>(data) != 0, MainWindowWidget());
 }
 
-void MainWindowBusCommands::cb_readModules(Fl_Widget*, void*)
+void MainWindowCommands::cb_readModules(Fl_Widget*, void*)
 {
     LogCommand("cb_readModules");
     UseMainWindowDisplay();
-    ReadAllModules(MainWindowPtr());
+    ReadAllModules(MainWindowWidget());
 }
 
-void MainWindowBusCommands::cb_readLightScenes(Fl_Widget*, void*)
+void MainWindowCommands::cb_readLightScenes(Fl_Widget*, void*)
 {
     LogCommand("cb_readLightScenes");
     UseMainWindowDisplay();
-    ReadAllLightScenes(MainWindowPtr());
+    ReadAllLightScenes(MainWindowWidget());
 }
 
-void MainWindowBusCommands::cb_cancel(Fl_Widget*, void*)
+void MainWindowCommands::cb_cancel(Fl_Widget*, void*)
 {
     LogCommand("cb_cancel");
     CancelBusJob();
 }
 
-void MainWindowBusCommands::cb_addSegment(Fl_Widget*, void*)
+void MainWindowCommands::cb_addSegment(Fl_Widget*, void*)
 {
     LogCommand("cb_addSegment");
     AddSegmentToProject();
+}
+
+void EnableBusMenuEntries(bool on)
+{
+    Fl_Menu_Bar* menu = MainMenuBar();
+    if (menu == nullptr)
+        return;
+    for (Fl_Callback* callback : {MainWindowCommands::cb_searchModules, MainWindowCommands::cb_readModules}) {
+        const int index = menu->find_index(callback);
+        if (index < 0)
+            continue;
+        if (on)
+            menu->mode(index, menu->mode(index) & ~FL_MENU_INACTIVE);
+        else
+            menu->mode(index, menu->mode(index) | FL_MENU_INACTIVE);
+    }
 }
 
 void OpenConnectDialog(const Fl_Window* mainWindow)
@@ -246,4 +263,10 @@ void AddSegmentToProject()
     MarkModuleChanged(model, segment, -1);
     // A user's edit of the project, unlike what a bus read brings in: it waits to be saved.
     model.SetFlags(ModelFlag::kUnsaved);
+}
+
+std::string OfflineButtonTooltip()
+{
+    const std::string entry = LangText(Text::kKIVBusConnect);
+    return entry.substr(entry.rfind('/') + 1);
 }

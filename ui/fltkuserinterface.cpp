@@ -20,6 +20,7 @@
 #include "ui/kit/desktopscreens.h"
 #include "ui/kit/filechooser.h"
 #include "ui/views/keytargetpopup.h"
+#include "ui/buscommands.h"
 #include "ui/mainwindow.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/services/messages.h"
@@ -227,14 +228,6 @@ void FltkUserInterface::RunOnUserInterfaceThread(std::function<void()> call)
     RunOnUiThread(std::move(call));
 }
 
-void FltkUserInterface::EnableBusMenuEntries(bool on)
-{
-    if (MainWindow* window = MainWindowPtr())
-        window->EnableBusMenuEntries(on);
-}
+void FltkUserInterface::EnableBusMenuEntries(bool on) { ::EnableBusMenuEntries(on); }
 
-void FltkUserInterface::EnableScanMenuEntries()
-{
-    if (MainWindow* window = MainWindowPtr())
-        window->EnableBusMenuEntries(true);
-}
+void FltkUserInterface::EnableScanMenuEntries() { ::EnableBusMenuEntries(true); }

@@ -9,6 +9,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Window.H>
 
 #include "common/languagetext.h"
 #include "common/logging.h"
@@ -21,13 +22,15 @@
 #include "kivelements/iconset.h"
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/panelgeometry.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/busmonitor/busmonitorsearch.h"
-#include "ui/mainwindow.h"
+#include "ui/buscommands.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/kit/messageboxes.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/services/messages.h"
 #include "ui/sendrequeststart.h"
 #include "ui/kit/windowstate.h"
@@ -52,17 +55,19 @@ bool AskToSave()
     return answer == 1;
 }
 
-void StoreLayout(MainWindow& window)
+void StoreLayout(MainWindowDoors& main)
 {
     SettingsIniFile& s = Settings();
+    Fl_Window& window = main.Window();
     s.mainWindow = {0, IsWindowMaximized(&window) ? 1 : 0, window.x(), window.y(), window.w(), window.h(), 0};
-    const KIVTabs& tabs = *window.moduleTabs;
+    const KIVTabs& tabs = *ModuleArea();
     s.centralWorkingArea = {0, 0, tabs.x(), tabs.y(), tabs.w(), tabs.h(), 0};
-    GetWindowGeometry(window.busMonitor, s.busMonitor, true);
-    GetWindowGeometry(window.busMonitor->FilterWindow(), s.busMonitorFilter, false);
-    GetWindowGeometry(window.busMonitor->SearchWindow(), s.busMonitorSearch, false);
-    GetWindowGeometry(window.templateTree, s.templates, true);
-    GetWindowGeometry(window.messages, s.messages, true);
+    BusMonitor* monitor = main.Monitor();
+    GetWindowGeometry(monitor, s.busMonitor, true);
+    GetWindowGeometry(monitor->FilterWindow(), s.busMonitorFilter, false);
+    GetWindowGeometry(monitor->SearchWindow(), s.busMonitorSearch, false);
+    GetWindowGeometry(main.Templates(), s.templates, true);
+    GetWindowGeometry(main.MessagesPanel(), s.messages, true);
     s.Write();
 }
 
@@ -85,12 +90,12 @@ bool PrepareExit()
     // Every changed view first, so what they store reaches the project question.
     if (!QuerySaveChangedViews() || !AskToSave())
         return false;
-    MainWindow* window = MainWindowPtr();
-    MainWindow::cb_disconnect(nullptr, nullptr);
-    if (window != nullptr)
-        window->projectTree->StoreColumnWidths();
-    if (Settings().saveFormSizes && window != nullptr)
-        StoreLayout(*window);
+    MainWindowDoors* main = MainDoors();
+    MainWindowCommands::cb_disconnect(nullptr, nullptr);
+    if (main != nullptr)
+        main->Tree()->StoreColumnWidths();
+    if (Settings().saveFormSizes && main != nullptr)
+        StoreLayout(*main);
     TemplatesIni().Write();
     AbandonLongJob();
     StopProgramUpdateThread();
@@ -111,14 +116,14 @@ void mainExit()
         std::exit(0);
 }
 
-void MainWindow::cb_ignoreEscKeyPressMainWindow(Fl_Widget*, void*)
+void MainWindowCommands::cb_ignoreEscKeyPressMainWindow(Fl_Widget*, void*)
 {
     FILE_LOG->info("cb_ignoreEscKeyPressMainWindow");
     if (Fl::event() == FL_CLOSE)
         mainExit();
 }
 
-void MainWindow::cb_quit(Fl_Widget*, void*)
+void MainWindowCommands::cb_quit(Fl_Widget*, void*)
 {
     FILE_LOG->info("cb_quit");
     mainExit();

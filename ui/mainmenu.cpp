@@ -5,8 +5,11 @@
 
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
+#include "ui/buscommands.h"
+#include "ui/mainexit.h"
 #include "ui/mainwindow.h"
 #include "ui/projecttree/treeviewmenu.h"
+#include "ui/toolcommands.h"
 #include "ui/uitexts.h"
 
 namespace {
@@ -56,65 +59,65 @@ void MainWindow::AddMainMenu()
     constexpr int kOff = FL_MENU_INACTIVE;
     constexpr int kDivider = FL_MENU_DIVIDER;
     const MenuEntry entries[] = {
-        {Text::kFileNewProject, 0, 0, cb_newProject, nullptr, 0},
-        {Text::kFileOpenProject, 0, 0, cb_openProject, nullptr, 0},
-        {Text::kFileProjectProperties, 0, 0, cb_projectSettings, nullptr, 0},
-        {Text::kFileSaveProject, 0, 0, cb_saveProject, nullptr, 0},
-        {Text::kFileSaveProjectAs, 0, 0, cb_saveProjectAs, nullptr, 0},
-        {Text::kFileExportCSV, 0, 0, cb_exportCSV, nullptr, 0},
-        {Text::kFileExportDBase, 0, 0, cb_dbfExport, nullptr, 0},
-        {Text::kFileExportXML, 0, kDivider, cb_exportXML, nullptr, 0},
+        {Text::kFileNewProject, 0, 0, MainWindowCommands::cb_newProject, nullptr, 0},
+        {Text::kFileOpenProject, 0, 0, MainWindowCommands::cb_openProject, nullptr, 0},
+        {Text::kFileProjectProperties, 0, 0, MainWindowCommands::cb_projectSettings, nullptr, 0},
+        {Text::kFileSaveProject, 0, 0, MainWindowCommands::cb_saveProject, nullptr, 0},
+        {Text::kFileSaveProjectAs, 0, 0, MainWindowCommands::cb_saveProjectAs, nullptr, 0},
+        {Text::kFileExportCSV, 0, 0, MainWindowCommands::cb_exportCSV, nullptr, 0},
+        {Text::kFileExportDBase, 0, 0, MainWindowCommands::cb_dbfExport, nullptr, 0},
+        {Text::kFileExportXML, 0, kDivider, MainWindowCommands::cb_exportXML, nullptr, 0},
         {Text::kFileRecentProjects, 0, FL_SUBMENU | kDivider, nullptr, nullptr, kRecentProjectsMenu},
-        {Text::kFileCloseProject, 0, 0, cb_closeProject, nullptr, 0},
-        {Text::kFileQuit, FL_CTRL + 'q', 0, cb_quit, nullptr, 0},
-        {Text::kEditSearch, FL_CTRL + 'f', kDivider, cb_search, nullptr, 0},
-        {Text::kEditCopy, FL_CTRL + 'c', 0, cb_copy, nullptr, 0},
-        {Text::kEditCut, FL_CTRL + 'x', 0, cb_cut, nullptr, 0},
-        {Text::kEditPaste, FL_CTRL + 'v', 0, cb_paste, nullptr, 0},
-        {Text::kEditDelete, FL_Delete, kDivider, cb_delete, nullptr, 0},
-        {Text::kEditSaveView, FL_CTRL + 's', kDivider, cb_pgSave, nullptr, 0},
-        {Text::kEditCloseAllViews, FL_SHIFT + FL_Escape, 0, cb_closeAllTabs, nullptr, 0},
-        {Text::kKIVBusConnect, FL_F + 4, 0, cb_connect, nullptr, 0},
-        {Text::kKIVBusDisconnect, FL_F + 4, kOff, cb_disconnect, nullptr, 0},
-        {Text::kKIVBusSearchNewModules, 0, kOff, cb_searchModules, nullptr, 1},
-        {Text::kKIVBusSearchAllModules, 0, kOff, cb_searchModules, nullptr, 0},
-        {Text::kKIVBusReadModules, 0, kOff, cb_readModules, nullptr, 0},
-        {Text::kKIVBusReadLightScenes, 0, kOff, cb_readLightScenes, nullptr, 0},
-        {Text::kKIVBusCancel, FL_F + 3, 0, cb_cancel, nullptr, 0},
-        {Text::kKIVBusAddSegment, 0, kDivider, cb_addSegment, nullptr, 0},
-        {Text::kKIVBusSendCommand, FL_F + 5, kOff, cb_command, nullptr, 0},
-        {Text::kKIVBusStatus, FL_F + 6, kOff, cb_status, nullptr, 0},
-        {Text::kKIVBusAnalogueStatus, FL_F + 7, kOff, cb_statusAnalog, nullptr, 0},
-        {Text::kKIVBusDiagnosis, FL_F + 9, 0, cb_diagnostic, nullptr, 0},
-        {Text::kKIVBus50Or200Dimming, 0, kOff, cb_50_200steps, nullptr, 0},
-        {Text::kKIVBusSetBusTime, 0, kOff, cb_setBusTime, nullptr, 0},
-        {Text::kKIVBusCheckFirmware, 0, 0, cb_checkFirmware, nullptr, 0},
+        {Text::kFileCloseProject, 0, 0, MainWindowCommands::cb_closeProject, nullptr, 0},
+        {Text::kFileQuit, FL_CTRL + 'q', 0, MainWindowCommands::cb_quit, nullptr, 0},
+        {Text::kEditSearch, FL_CTRL + 'f', kDivider, MainWindowCommands::cb_search, nullptr, 0},
+        {Text::kEditCopy, FL_CTRL + 'c', 0, MainWindowCommands::cb_copy, nullptr, 0},
+        {Text::kEditCut, FL_CTRL + 'x', 0, MainWindowCommands::cb_cut, nullptr, 0},
+        {Text::kEditPaste, FL_CTRL + 'v', 0, MainWindowCommands::cb_paste, nullptr, 0},
+        {Text::kEditDelete, FL_Delete, kDivider, MainWindowCommands::cb_delete, nullptr, 0},
+        {Text::kEditSaveView, FL_CTRL + 's', kDivider, MainWindowCommands::cb_pgSave, nullptr, 0},
+        {Text::kEditCloseAllViews, FL_SHIFT + FL_Escape, 0, MainWindowCommands::cb_closeAllTabs, nullptr, 0},
+        {Text::kKIVBusConnect, FL_F + 4, 0, MainWindowCommands::cb_connect, nullptr, 0},
+        {Text::kKIVBusDisconnect, FL_F + 4, kOff, MainWindowCommands::cb_disconnect, nullptr, 0},
+        {Text::kKIVBusSearchNewModules, 0, kOff, MainWindowCommands::cb_searchModules, nullptr, 1},
+        {Text::kKIVBusSearchAllModules, 0, kOff, MainWindowCommands::cb_searchModules, nullptr, 0},
+        {Text::kKIVBusReadModules, 0, kOff, MainWindowCommands::cb_readModules, nullptr, 0},
+        {Text::kKIVBusReadLightScenes, 0, kOff, MainWindowCommands::cb_readLightScenes, nullptr, 0},
+        {Text::kKIVBusCancel, FL_F + 3, 0, MainWindowCommands::cb_cancel, nullptr, 0},
+        {Text::kKIVBusAddSegment, 0, kDivider, MainWindowCommands::cb_addSegment, nullptr, 0},
+        {Text::kKIVBusSendCommand, FL_F + 5, kOff, MainWindowCommands::cb_command, nullptr, 0},
+        {Text::kKIVBusStatus, FL_F + 6, kOff, MainWindowCommands::cb_status, nullptr, 0},
+        {Text::kKIVBusAnalogueStatus, FL_F + 7, kOff, MainWindowCommands::cb_statusAnalog, nullptr, 0},
+        {Text::kKIVBusDiagnosis, FL_F + 9, 0, MainWindowCommands::cb_diagnostic, nullptr, 0},
+        {Text::kKIVBus50Or200Dimming, 0, kOff, MainWindowCommands::cb_50_200steps, nullptr, 0},
+        {Text::kKIVBusSetBusTime, 0, kOff, MainWindowCommands::cb_setBusTime, nullptr, 0},
+        {Text::kKIVBusCheckFirmware, 0, 0, MainWindowCommands::cb_checkFirmware, nullptr, 0},
         {Text::kViewProjectTreeBySegment, 0, kRadio | FL_MENU_VALUE, cb_viewChanged, nullptr, 0},
         {Text::kViewProjectTreeByName, 0, kRadio, cb_viewChanged, nullptr, 1},
         {Text::kViewProjectTreeTypeColumn, 0, kToggle | SetWhen(s.columnType >= 0), cb_colChanged, nullptr, 1},
         {Text::kViewProjectTreeCommentColumn, 0, kToggle | SetWhen(s.columnComment >= 0), cb_colChanged, nullptr, 2},
         {Text::kViewProjectTreePortColumn, 0, kToggle | SetWhen(s.columnPort >= 0), cb_colChanged, nullptr, 3},
-        {Text::kViewProjectTreeReadProgress, 0, kToggle | SetWhen(s.projectTreeShowProgress), cb_readOutProgress, nullptr, 0},
-        {Text::kViewPanelsMessages, 0, kToggle | SetWhen(Shown(s.messages)), cb_toggleMessageDisplay, nullptr, 0},
-        {Text::kViewPanelsTemplates, 0, kToggle | SetWhen(Shown(s.templates)), cb_toggleTemplateDisplay, nullptr, 0},
-        {Text::kViewPanelsBusMonitor, FL_F + 8, kToggle | SetWhen(Shown(s.busMonitor)), cb_toggleBusMonitorDisplay, nullptr, 0},
-        {Text::kViewSearchResults, 0, kToggle | FL_MENU_VALUE, cb_toggleSearchresultDisplay, nullptr, 0},
-        {Text::kSettingsProgramSettings, FL_ALT + FL_SHIFT + 's', 0, cb_vekSettings, nullptr, 0},
-        {Text::kSettingsThemeLight, 0, kRadio | SetWhen(s.theme == 1), cb_theme, nullptr, 1},
-        {Text::kSettingsThemeDark, 0, kRadio | SetWhen(s.theme == 0), cb_theme, nullptr, 0},
-        {Text::kSettingsLanguageEnglish, 0, kRadio | SetWhen(language == 1), cb_language, "ENG", 0},
-        {Text::kSettingsLanguageDeutsch, 0, kRadio | SetWhen(language == 0), cb_language, "GER", 0},
-        {Text::kSettingsLanguageEspaOl, 0, kRadio | SetWhen(language == 4), cb_language, "SPA", 0},
-        {Text::kSettingsLanguagePolski, 0, kRadio | SetWhen(language == 10), cb_language, "POL", 0},
-        {Text::kHelpHelp, FL_F + 1, 0, cb_help, nullptr, 0},
-        {Text::kHelpSendFeedback, 0, 0, cb_feedback, nullptr, 0},
-        {Text::kHelpAbout, 0, 0, cb_about, nullptr, 0},
+        {Text::kViewProjectTreeReadProgress, 0, kToggle | SetWhen(s.projectTreeShowProgress), MainWindowCommands::cb_readOutProgress, nullptr, 0},
+        {Text::kViewPanelsMessages, 0, kToggle | SetWhen(Shown(s.messages)), MainWindowCommands::cb_toggleMessageDisplay, nullptr, 0},
+        {Text::kViewPanelsTemplates, 0, kToggle | SetWhen(Shown(s.templates)), MainWindowCommands::cb_toggleTemplateDisplay, nullptr, 0},
+        {Text::kViewPanelsBusMonitor, FL_F + 8, kToggle | SetWhen(Shown(s.busMonitor)), MainWindowCommands::cb_toggleBusMonitorDisplay, nullptr, 0},
+        {Text::kViewSearchResults, 0, kToggle | FL_MENU_VALUE, MainWindowCommands::cb_toggleSearchresultDisplay, nullptr, 0},
+        {Text::kSettingsProgramSettings, FL_ALT + FL_SHIFT + 's', 0, MainWindowCommands::cb_vekSettings, nullptr, 0},
+        {Text::kSettingsThemeLight, 0, kRadio | SetWhen(s.theme == 1), MainWindowCommands::cb_theme, nullptr, 1},
+        {Text::kSettingsThemeDark, 0, kRadio | SetWhen(s.theme == 0), MainWindowCommands::cb_theme, nullptr, 0},
+        {Text::kSettingsLanguageEnglish, 0, kRadio | SetWhen(language == 1), MainWindowCommands::cb_language, "ENG", 0},
+        {Text::kSettingsLanguageDeutsch, 0, kRadio | SetWhen(language == 0), MainWindowCommands::cb_language, "GER", 0},
+        {Text::kSettingsLanguageEspaOl, 0, kRadio | SetWhen(language == 4), MainWindowCommands::cb_language, "SPA", 0},
+        {Text::kSettingsLanguagePolski, 0, kRadio | SetWhen(language == 10), MainWindowCommands::cb_language, "POL", 0},
+        {Text::kHelpHelp, FL_F + 1, 0, MainWindowCommands::cb_help, nullptr, 0},
+        {Text::kHelpSendFeedback, 0, 0, MainWindowCommands::cb_feedback, nullptr, 0},
+        {Text::kHelpAbout, 0, 0, MainWindowCommands::cb_about, nullptr, 0},
     };
     static_assert(std::size(entries) == 53);
     Fl::set_labeltype(kShortcutEntryLabel, DrawShortcutEntryLabel, MeasureShortcutEntryLabel);
     for (const MenuEntry& entry : entries) {
         // Only languages the text files hold are offered: any other would show English texts.
-        if (entry.callback == cb_language && !TextFilesHoldLanguage(GetLanguageIndex(entry.data)))
+        if (entry.callback == MainWindowCommands::cb_language && !TextFilesHoldLanguage(GetLanguageIndex(entry.data)))
             continue;
         const std::string label = LangText(entry.text);
         void* data = entry.data != nullptr ? const_cast<char*>(entry.data) : reinterpret_cast<void*>(entry.number);

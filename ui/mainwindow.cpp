@@ -37,13 +37,16 @@
 #include "ui/kit/filechooser.h"
 #include "ui/dialogs/kivsearch.h"
 #include "ui/kit/linepreview.h"
+#include "ui/buscommands.h"
 #include "ui/mainexit.h"
+#include "ui/menuentries.h"
 #include "ui/services/messages.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/projecttree/projecttreeheader.h"
 #include "ui/dialogs/searchpreseteditor.h"
 #include "ui/dialogs/searchresults.h"
 #include "ui/sendrequeststart.h"
+#include "ui/toolcommands.h"
 #include "ui/uitick.h"
 
 namespace {
@@ -56,7 +59,6 @@ constexpr int kTrafficTextSize = 11;
 constexpr int kNarrowPanelWidth = 216;   // the panels beside the module area on a small screen
 constexpr int kMenuBarMinWidth = 420;
 constexpr int kRecentLabelBytes = 390;
-constexpr std::size_t kFindLabelBytes = 99;
 
 int layoutWorkAreaWidth = 0;
 
@@ -110,7 +112,7 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : WholeExp
     copy_label(title);
     if (auto* logo = dynamic_cast<Fl_RGB_Image*>(LogoImage()))
         Fl_Window::default_icon(logo);
-    callback(cb_ignoreEscKeyPressMainWindow);
+    callback(MainWindowCommands::cb_ignoreEscKeyPressMainWindow);
 
     auto* top = new Fl_Group(0, 0, w, kStripHeight, "topBoxGroup");
     top->labeltype(FL_NO_LABEL);
@@ -130,7 +132,7 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title) : WholeExp
     onlineButton->image(GetThemedIcon(kIconOffline));
     onlineButton->color(FL_BACKGROUND_COLOR);
     onlineButton->copy_tooltip(OfflineButtonTooltip().c_str());
-    onlineButton->callback(cb_indicator);
+    onlineButton->callback(MainWindowCommands::cb_indicator);
     statusBox = new Fl_Box(stripX + 36, 6, 90, 22);
     statusBox->copy_label(LangText(Text::kOffline).c_str());
     statusBox->box(FL_NO_BOX);
@@ -238,9 +240,9 @@ void MainWindow::BuildBody(int w, int h)
     moduleTabs->end();
     searchPanel = new KIVSearch(left + 2, h - searchHeight, middle, searchHeight);
     searchPanel->box(FL_THIN_DOWN_BOX);
-    searchPanel->tabs->visibleMark = cb_searchResultsVisible;
+    searchPanel->tabs->visibleMark = MainWindowCommands::cb_searchResultsVisible;
     rightTabs = new KIVTabs(left + middle + 4, kStripHeight, right, bodyHeight, -1, 1);
-    rightTabs->callback(cb_checkVisibles);
+    rightTabs->callback(MainWindowCommands::cb_checkVisibles);
     rightTabs->end();
     body->resizable(moduleTabs);
     body->end();
@@ -332,7 +334,7 @@ std::string RecentProjectMenuLabel(const std::string& path)
 
 void MainWindow::UpdateLastProjectsMenu()
 {
-    const int index = FindMenuEntry(nullptr, kRecentProjectsMenu);
+    const int index = FindMenuEntry(*menuBar, nullptr, kRecentProjectsMenu);
     if (index < 0)
         return;
     menuBar->clear_submenu(index);
@@ -343,7 +345,7 @@ void MainWindow::UpdateLastProjectsMenu()
         lastProjectLabels_[slot] = RecentProjectMenuLabel(recent[slot]);
         // Placed into the submenu by position: a label without a path leaves the submenu's own
         // label out of it.
-        menuBar->insert(index + 1 + i, lastProjectLabels_[slot].c_str(), 0, cb_lastProject,
+        menuBar->insert(index + 1 + i, lastProjectLabels_[slot].c_str(), 0, MainWindowCommands::cb_lastProject,
                         const_cast<char*>(lastProjectPaths_[slot].c_str()), 0);
     }
 }
@@ -384,48 +386,6 @@ void MainWindow::ShowSearchHits(const std::vector<std::pair<int, std::string>>& 
     searchPanel->ShowNewLines();
 }
 
-int MainWindow::FindMenuIndex(const std::string& label) const
-{
-    std::string path;
-    const std::string cut = Utf8Prefix(label, kFindLabelBytes);
-    for (std::size_t i = 0; i < cut.size(); ++i) {
-        if (cut[i] == '\\' && i + 1 < cut.size() && cut[i + 1] == '/')
-            continue;
-        if (cut[i] != '_')
-            path += cut[i];
-    }
-    return menuBar->find_index(path.c_str());
-}
-
-int MainWindow::FindMenuEntry(MenuCommand* callback, long number) const
-{
-    const Fl_Menu_Item* items = menuBar->menu();
-    for (int i = 0; items != nullptr && i < menuBar->size(); ++i)
-        if (items[i].label() != nullptr && items[i].callback() == callback && items[i].argument() == number)
-            return i;
-    return -1;
-}
-
-void MainWindow::SetMenuEntryActive(MenuCommand* callback, long number, bool active)
-{
-    const int index = FindMenuEntry(callback, number);
-    if (index >= 0)
-        menuBar->mode(index, active ? 0 : FL_MENU_INACTIVE);
-}
-
-void MainWindow::EnableBusMenuEntries(bool on)
-{
-    for (Fl_Callback* callback : {static_cast<Fl_Callback*>(cb_searchModules), static_cast<Fl_Callback*>(cb_readModules)}) {
-        const int index = menuBar->find_index(callback);
-        if (index < 0)
-            continue;
-        if (on)
-            menuBar->mode(index, menuBar->mode(index) & ~FL_MENU_INACTIVE);
-        else
-            menuBar->mode(index, menuBar->mode(index) | FL_MENU_INACTIVE);
-    }
-}
-
 TabWindow* RestorePanelWindow(Fl_Widget* panel, const WindowGeometry& record)
 {
     if (record.detached == 0 || record.detached == -1)
@@ -440,7 +400,7 @@ TabWindow* RestorePanelWindow(Fl_Widget* panel, const WindowGeometry& record)
     window->resizable(panel);
     window->user_data(const_cast<char*>(window->label()));
     window->set_non_modal();
-    window->callback(MainWindow::cb_checkVisibles);
+    window->callback(MainWindowCommands::cb_checkVisibles);
     return window;
 }
 
@@ -473,10 +433,4 @@ void CloseMainPopupMenus()
         }
         window = next;
     }
-}
-
-std::string OfflineButtonTooltip()
-{
-    const std::string entry = LangText(Text::kKIVBusConnect);
-    return entry.substr(entry.rfind('/') + 1);
 }

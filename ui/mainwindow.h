@@ -5,9 +5,7 @@
 #include <string>
 
 #include "kivelements/wholeexposewindow.h"
-#include "ui/buscommands.h"
 #include "ui/services/mainwindowdoors.h"
-#include "ui/toolcommands.h"
 
 class Fl_Box;
 class Fl_Group;
@@ -27,16 +25,9 @@ class TabWindow;
 class TemplateTree;
 struct WindowGeometry;
 
-// A menu entry's callback.
-using MenuCommand = void(Fl_Widget*, void*);
-
-// Menu entries the program keeps in step at run time are found by their callback and user data,
-// never by their translated labels, which a damaged text file may leave blank or alike; the
-// callbacks come from the two command bases, so every one is reached as MainWindow::cb_...
-class MainWindow : public WholeExposeWindow,
-                   public MainWindowBusCommands,
-                   public MainWindowToolCommands,
-                   public MainWindowDoors {
+// The menu and the strip bind the main window's commands (MainWindowCommands::cb_...), which
+// stand below the window and reach it only through its doors.
+class MainWindow : public WholeExposeWindow, public MainWindowDoors {
 public:
     // Builds the whole window from the stored layout and starts the send-request thread once.
     MainWindow(int x, int y, int w, int h, const char* title);
@@ -58,26 +49,16 @@ public:
     TemplateTree* Templates() const override { return templateTree; }
     BusMonitor* Monitor() const override { return busMonitor; }
     KIVSearch* SearchPanel() const override { return searchPanel; }
+    Messages* MessagesPanel() const override { return messages; }
+    KIVTabs* PanelArea() const override { return rightTabs; }
+    StatusStrip Strip() const override { return {onlineButton, statusBox, statusOutput1, statusOutput2}; }
     void RefreshNow() override;
     void SelectTreeModule(int segment, int module) override;
     void ShowSearchHits(const std::vector<std::pair<int, std::string>>& hits) override;
     void Quit() override;
-    // The first scan entry and the read entry.
-    void EnableBusMenuEntries(bool on);
-    // The menu bar's index of the entry with this path (backslash before a slash and underscores
-    // ignored), -1 when there is none.
-    int FindMenuIndex(const std::string& label) const;
-    // The menu bar's index of the entry with this callback and user data, -1 when there is none.
-    int FindMenuEntry(MenuCommand* callback, long number) const;
-    // Sets the entry's flags to exactly 0 or inactive; a missing entry is skipped.
-    void SetMenuEntryActive(MenuCommand* callback, long number, bool active);
 
     // The user data of the recent-projects submenu, the one entry without a callback.
     static constexpr long kRecentProjectsMenu = 1;
-
-    // The window callback: only the close request quits, never Escape.
-    static void cb_ignoreEscKeyPressMainWindow(Fl_Widget*, void*);
-    static void cb_quit(Fl_Widget*, void*);
 
     // Members in the order they are built; the toolkit's group hierarchy owns them.
     Fl_Menu_Bar* menuBar = nullptr;
@@ -96,10 +77,6 @@ public:
     Messages* messages = nullptr;
     TemplateTree* templateTree = nullptr;
     BusMonitor* busMonitor = nullptr;      // telegram list and recordings
-    Fl_Window* diagnosisWindow = nullptr;  // once opened
-
-    // The online colour the strip shows (49 background, 88 red, 63 green, 95 yellow).
-    unsigned onlineColor = 49;
 
 private:
     void AddMainMenu();
@@ -143,5 +120,3 @@ std::string RecentProjectMenuLabel(const std::string& path);
 // The title with the modified mark: the character two places after the first ':' becomes '*'
 // or a blank; a title without ':' (or too short) comes back unchanged.
 std::string TitleWithMark(const std::string& title, bool modified);
-// The online button's tooltip while offline: the name of the menu entry that connects.
-std::string OfflineButtonTooltip();

@@ -30,6 +30,7 @@
 #include "ui/services/toolwindows.h"
 #include "ui/iport/deviceviewevents.h"
 #include "ui/moduleviews.h"
+#include "ui/toolcommands.h"
 #include "ui/treenotifier.h"
 #include "ui/viewframe/modulereadevent.h"
 #include "ui/viewframe/treeselection.h"
@@ -118,7 +119,7 @@ void InstallProgramServices()
     SetModelQueries({IsConnected, ProgressPercent});
     SetTreeModuleSelector(SelectMainTreeModule);
     RegisterModuleViews();
-    SetPanelWindowCallback(MainWindow::cb_checkVisibles);
+    SetPanelWindowCallback(MainWindowCommands::cb_checkVisibles);
     FeedbackDialogHooks().saveMessages = SaveMessages;
     FeedbackDialogHooks().saveBusMonitor = SaveMainBusMonitor;
     SetToolWindows(&CommandEditorToolWindows());

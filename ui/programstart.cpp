@@ -32,6 +32,7 @@
 #include "ui/viewframe/tabwindow.h"
 #include "platform/userfolders.h"
 #include "ui/busmonitor/busmonitor.h"
+#include "ui/buscommands.h"
 #include "ui/crashrecoveryrun.h"
 #include "ui/kit/desktopscreens.h"
 #include "ui/dialogs/feedbackdialog.h"
@@ -138,7 +139,7 @@ void ApplyStartChoice(int choice)
         std::string folder;
         if (GetProjectsFolder(folder))
             projectProperties.folder = folder;
-        MainWindow::cb_indicator(MainWindowPtr() != nullptr ? MainWindowPtr()->onlineButton : nullptr, nullptr);
+        MainWindowCommands::cb_indicator(MainWindowPtr() != nullptr ? MainWindowPtr()->onlineButton : nullptr, nullptr);
     } else if (choice == kStartOffline) {
         StartOfflineSegment(LiveModel());
         RequestTreeRebuild();

@@ -23,16 +23,19 @@
 #include "kivelements/mainwindowgroup.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "ui/dialogs/aboutdialog.h"
 #include "ui/busmonitor/busmonitor.h"
+#include "ui/buscommands.h"
 #include "ui/dialogs/bustimedialog.h"
 #include "ui/status/bustools.h"
 #include "ui/dialogs/feedbackdialog.h"
 #include "ui/firmwarecheckcommand.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/viewframe/viewhelp.h"
-#include "ui/mainwindow.h"
+#include "ui/menuentries.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/services/messages.h"
 #include "ui/dialogs/programsettingsdialog.h"
 #include "ui/projectmenucommands.h"
@@ -60,106 +63,106 @@ bool PickedEntryMarked(Fl_Widget* widget)
 // The project commands that change the project end the bus connection first.
 void RunProjectCommand(ProjectMenuCommand command, Fl_Widget* widget, void* data, const std::string& path = {})
 {
-    RunProjectMenuCommand(command, [&] { MainWindow::cb_disconnect(widget, data); }, path);
+    RunProjectMenuCommand(command, [&] { MainWindowCommands::cb_disconnect(widget, data); }, path);
 }
 
 // The label of the first selected project-tree item; null when none is selected.
 const char* SelectedTreeLabel()
 {
-    MainWindow* main = MainWindowPtr();
-    Fl_Tree_Item* item = main && main->projectTree ? main->projectTree->first_selected_item() : nullptr;
+    const MainWindowDoors* main = MainDoors();
+    Fl_Tree_Item* item = main && main->Tree() ? main->Tree()->first_selected_item() : nullptr;
     return item ? item->label() : nullptr;
 }
 
 }  // namespace
 
-void MainWindowToolCommands::cb_newProject(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_newProject(Fl_Widget* widget, void* data)
 {
     LogToolCommand("cb_newProject");
     RunProjectCommand(ProjectMenuCommand::New, widget, data);
 }
 
-void MainWindowToolCommands::cb_openProject(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_openProject(Fl_Widget* widget, void* data)
 {
     LogToolCommand("cb_openProject");
     RunProjectCommand(ProjectMenuCommand::Open, widget, data);
 }
 
-void MainWindowToolCommands::cb_projectSettings(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_projectSettings(Fl_Widget* widget, void* data)
 {
     LogToolCommand("cb_projectSettings");
     RunProjectCommand(ProjectMenuCommand::Settings, widget, data);
 }
 
-void MainWindowToolCommands::cb_saveProject(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_saveProject(Fl_Widget* widget, void* data)
 {
     LogToolCommand("cb_saveProject");
     RunProjectCommand(ProjectMenuCommand::Save, widget, data);
 }
 
-void MainWindowToolCommands::cb_saveProjectAs(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_saveProjectAs(Fl_Widget* widget, void* data)
 {
     LogToolCommand("cb_saveProjectAs");
     RunProjectCommand(ProjectMenuCommand::SaveAs, widget, data);
 }
 
-void MainWindowToolCommands::cb_exportCSV(Fl_Widget*, void*)
+void MainWindowCommands::cb_exportCSV(Fl_Widget*, void*)
 {
     LogToolCommand("cb_exportCSV");
     ExportCsvCommand();
 }
 
-void MainWindowToolCommands::cb_dbfExport(Fl_Widget*, void*)
+void MainWindowCommands::cb_dbfExport(Fl_Widget*, void*)
 {
     LogToolCommand("cb_dbfExport");
     (void)ExportDbf(-1, -1);
 }
 
-void MainWindowToolCommands::cb_exportXML(Fl_Widget*, void*)
+void MainWindowCommands::cb_exportXML(Fl_Widget*, void*)
 {
     LogToolCommand("cb_exportXML");
     ExportXmlCommand();
 }
 
-void MainWindowToolCommands::cb_closeProject(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_closeProject(Fl_Widget* widget, void* data)
 {
     LogToolCommand("cb_closeProject");
     RunProjectCommand(ProjectMenuCommand::Close, widget, data);
 }
 
-void MainWindowToolCommands::cb_lastProject(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_lastProject(Fl_Widget* widget, void* data)
 {
     LogToolCommand("cb_lastProject");
     if (data)
         RunProjectCommand(ProjectMenuCommand::Recent, widget, data, static_cast<const char*>(data));
 }
 
-void MainWindowToolCommands::cb_search(Fl_Widget*, void*)
+void MainWindowCommands::cb_search(Fl_Widget*, void*)
 {
     LogToolCommand("cb_search");
-    if (MainWindow* main = MainWindowPtr(); main && main->searchPanel)
-        main->searchPanel->show();
+    if (KIVSearch* panel = MainSearchPanel())
+        panel->show();
 }
 
-void MainWindowToolCommands::cb_copy(Fl_Widget*, void*)
+void MainWindowCommands::cb_copy(Fl_Widget*, void*)
 {
     LogToolCommand("cb_copy");
     PoolGroupClipboardCommand(1);
 }
 
-void MainWindowToolCommands::cb_paste(Fl_Widget*, void*)
+void MainWindowCommands::cb_paste(Fl_Widget*, void*)
 {
     LogToolCommand("cb_paste");
     PoolGroupClipboardCommand(2);
 }
 
-void MainWindowToolCommands::cb_cut(Fl_Widget*, void*)
+void MainWindowCommands::cb_cut(Fl_Widget*, void*)
 {
     LogToolCommand("cb_cut");
     PoolGroupClipboardCommand(3);
 }
 
-void MainWindowToolCommands::cb_delete(Fl_Widget*, void*)
+void MainWindowCommands::cb_delete(Fl_Widget*, void*)
 {
     LogToolCommand("cb_delete");
     PoolGroupClipboardCommand(4);
@@ -167,62 +170,62 @@ void MainWindowToolCommands::cb_delete(Fl_Widget*, void*)
 
 // The menu entry carries no data; picking it saves the focused view all the same, as its
 // label promises.
-void MainWindowToolCommands::cb_pgSave(Fl_Widget*, void*)
+void MainWindowCommands::cb_pgSave(Fl_Widget*, void*)
 {
     LogToolCommand("cb_pgSave");
     SaveFocusedPoolGroup();
 }
 
-void MainWindowToolCommands::cb_closeAllTabs(Fl_Widget*, void*)
+void MainWindowCommands::cb_closeAllTabs(Fl_Widget*, void*)
 {
     LogToolCommand("cb_closeAllTabs");
     CloseAllModuleViews();
 }
 
-void MainWindowToolCommands::cb_command(Fl_Widget*, void*)
+void MainWindowCommands::cb_command(Fl_Widget*, void*)
 {
     LogToolCommand("cb_command");
     CommandTool(SelectedTreeLabel());
 }
 
-void MainWindowToolCommands::cb_status(Fl_Widget*, void*)
+void MainWindowCommands::cb_status(Fl_Widget*, void*)
 {
     LogToolCommand("cb_status");
-    StatusTool(kStatusWindowKind, SelectedTreeLabel(), MainWindowPtr());
+    StatusTool(kStatusWindowKind, SelectedTreeLabel(), MainWindowWidget());
 }
 
-void MainWindowToolCommands::cb_statusAnalog(Fl_Widget*, void*)
+void MainWindowCommands::cb_statusAnalog(Fl_Widget*, void*)
 {
     LogToolCommand("cb_statusAnalog");
-    StatusTool(kAnalogStatusWindowKind, SelectedTreeLabel(), MainWindowPtr());
+    StatusTool(kAnalogStatusWindowKind, SelectedTreeLabel(), MainWindowWidget());
 }
 
-void MainWindowToolCommands::cb_diagnostic(Fl_Widget*, void*)
+void MainWindowCommands::cb_diagnostic(Fl_Widget*, void*)
 {
     LogToolCommand("cb_diagnostic");
-    DiagnosticTool(MainWindowPtr());
+    DiagnosticTool(MainWindowWidget());
 }
 
-void MainWindowToolCommands::cb_50_200steps(Fl_Widget*, void*)
+void MainWindowCommands::cb_50_200steps(Fl_Widget*, void*)
 {
     LogToolCommand("cb_50_200steps");
     FiftyTwoHundredStepsTool();
 }
 
-void MainWindowToolCommands::cb_setBusTime(Fl_Widget*, void*)
+void MainWindowCommands::cb_setBusTime(Fl_Widget*, void*)
 {
     LogToolCommand("cb_setBusTime");
     if (QueryConnected())
         SetBusTimeDialog();
 }
 
-void MainWindowToolCommands::cb_checkFirmware(Fl_Widget*, void*)
+void MainWindowCommands::cb_checkFirmware(Fl_Widget*, void*)
 {
     LogToolCommand("cb_checkFirmware");
     CheckFirmwareCommand();
 }
 
-void MainWindowToolCommands::cb_vekSettings(Fl_Widget*, void*)
+void MainWindowCommands::cb_vekSettings(Fl_Widget*, void*)
 {
     LogToolCommand("cb_vekSettings");
     ProgramSettingsDialog();
@@ -230,105 +233,105 @@ void MainWindowToolCommands::cb_vekSettings(Fl_Widget*, void*)
         monitor->TakeLineCapSetting();
 }
 
-void MainWindowToolCommands::cb_readOutProgress(Fl_Widget* widget, void*)
+void MainWindowCommands::cb_readOutProgress(Fl_Widget* widget, void*)
 {
     LogToolCommand("cb_readOutProgress");
-    MainWindow* main = MainWindowPtr();
-    SetReadOutProgress(PickedEntryMarked(widget), main ? main->projectTree : nullptr);
+    const MainWindowDoors* main = MainDoors();
+    SetReadOutProgress(PickedEntryMarked(widget), main ? main->Tree() : nullptr);
 }
 
-void MainWindowToolCommands::cb_toggleMessageDisplay(Fl_Widget* widget, void*)
+void MainWindowCommands::cb_toggleMessageDisplay(Fl_Widget* widget, void*)
 {
     LogToolCommand("cb_toggleMessageDisplay");
-    MainWindow* main = MainWindowPtr();
-    if (main && main->messages && main->rightTabs)
-        TogglePanel(*main->messages, PickedEntryMarked(widget), *main->rightTabs);
+    const MainWindowDoors* main = MainDoors();
+    if (main && main->MessagesPanel() && main->PanelArea())
+        TogglePanel(*main->MessagesPanel(), PickedEntryMarked(widget), *main->PanelArea());
 }
 
-void MainWindowToolCommands::cb_toggleTemplateDisplay(Fl_Widget* widget, void*)
+void MainWindowCommands::cb_toggleTemplateDisplay(Fl_Widget* widget, void*)
 {
     LogToolCommand("cb_toggleTemplateDisplay");
-    MainWindow* main = MainWindowPtr();
-    if (main && main->templateTree && main->rightTabs)
-        TogglePanel(*main->templateTree, PickedEntryMarked(widget), *main->rightTabs);
+    const MainWindowDoors* main = MainDoors();
+    if (main && main->Templates() && main->PanelArea())
+        TogglePanel(*main->Templates(), PickedEntryMarked(widget), *main->PanelArea());
 }
 
-void MainWindowToolCommands::cb_toggleBusMonitorDisplay(Fl_Widget* widget, void*)
+void MainWindowCommands::cb_toggleBusMonitorDisplay(Fl_Widget* widget, void*)
 {
     LogToolCommand("cb_toggleBusMonitorDisplay");
-    MainWindow* main = MainWindowPtr();
-    if (main && main->busMonitor && main->rightTabs)
-        TogglePanel(*main->busMonitor, PickedEntryMarked(widget), *main->rightTabs);
+    const MainWindowDoors* main = MainDoors();
+    if (main && main->Monitor() && main->PanelArea())
+        TogglePanel(*main->Monitor(), PickedEntryMarked(widget), *main->PanelArea());
 }
 
-void MainWindowToolCommands::cb_toggleSearchresultDisplay(Fl_Widget* widget, void*)
+void MainWindowCommands::cb_toggleSearchresultDisplay(Fl_Widget* widget, void*)
 {
     LogToolCommand("cb_toggleSearchresultDisplay");
-    MainWindow* main = MainWindowPtr();
-    if (!main || !main->searchPanel || !main->moduleTabs)
+    KIVSearch* panel = MainSearchPanel();
+    if (!panel)
         return;
-    SearchResultTabs* tabs = main->searchPanel->tabs;
-    FoldSearchResults(PickedEntryMarked(widget), tabs->savedHeight, main->searchPanel->h(),
+    SearchResultTabs* tabs = panel->tabs;
+    FoldSearchResults(PickedEntryMarked(widget), tabs->savedHeight, panel->h(),
                       [tabs](int height) { tabs->SetPanelHeight(height); });
 }
 
-void MainWindowToolCommands::cb_searchResultsVisible(bool visible)
+void MainWindowCommands::cb_searchResultsVisible(bool visible)
 {
-    MainWindow* main = MainWindowPtr();
-    const int index = main != nullptr && main->menuBar != nullptr ? main->FindMenuEntry(cb_toggleSearchresultDisplay, 0) : -1;
+    Fl_Menu_Bar* menu = MainMenuBar();
+    const int index = menu != nullptr ? FindMenuEntry(*menu, cb_toggleSearchresultDisplay, 0) : -1;
     if (index < 0)
         return;
-    auto& entry = const_cast<Fl_Menu_Item&>(main->menuBar->menu()[index]);
+    auto& entry = const_cast<Fl_Menu_Item&>(menu->menu()[index]);
     if (visible)
         entry.set();
     else
         entry.clear();
 }
 
-void MainWindowToolCommands::cb_theme(Fl_Widget*, void* data)
+void MainWindowCommands::cb_theme(Fl_Widget*, void* data)
 {
     LogToolCommand("cb_theme");
-    MainWindow* main = MainWindowPtr();
+    const MainWindowDoors* main = MainDoors();
     ThemedParts parts;
     if (main) {
-        parts.projectTree = main->projectTree;
-        parts.templateTree = main->templateTree;
-        for (Fl_Group* panel : {static_cast<Fl_Group*>(main->busMonitor), static_cast<Fl_Group*>(main->messages)})
+        parts.projectTree = main->Tree();
+        parts.templateTree = main->Templates();
+        for (Fl_Group* panel : {static_cast<Fl_Group*>(main->Monitor()), static_cast<Fl_Group*>(main->MessagesPanel())})
             if (panel && panel->children() > 1)
                 parts.toolBars.push_back(dynamic_cast<KIVToolBar*>(panel->child(1)));
-        parts.onlineButton = main->onlineButton;
-        parts.moduleArea = main->moduleTabs;
+        parts.onlineButton = main->Strip().onlineButton;
+        parts.moduleArea = ModuleArea();
     }
     SwitchTheme(static_cast<int>(reinterpret_cast<std::intptr_t>(data)), parts);
 }
 
-void MainWindowToolCommands::cb_language(Fl_Widget*, void* data)
+void MainWindowCommands::cb_language(Fl_Widget*, void* data)
 {
     LogToolCommand("cb_language");
     SwitchLanguage(static_cast<const char*>(data));
 }
 
-void MainWindowToolCommands::cb_checkVisibles(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_checkVisibles(Fl_Widget* widget, void* data)
 {
     LogToolCommand("cb_checkVisibles");
-    if (MainWindow* main = MainWindowPtr(); main && main->menuBar && widget)
-        SyncPanelMark(*widget, static_cast<const char*>(data), *main->menuBar);
+    if (Fl_Menu_Bar* menu = MainMenuBar(); menu && widget)
+        SyncPanelMark(*widget, static_cast<const char*>(data), *menu);
 }
 
-void MainWindowToolCommands::cb_help(Fl_Widget*, void*)
+void MainWindowCommands::cb_help(Fl_Widget*, void*)
 {
     LogToolCommand("cb_help");
-    MainWindow* main = MainWindowPtr();
-    ShowHelp(FindHelpView(Fl::focus(), main, main ? main->moduleTabs : nullptr));
+    Fl_Window* main = MainWindowWidget();
+    ShowHelp(FindHelpView(Fl::focus(), main, main ? ModuleArea() : nullptr));
 }
 
-void MainWindowToolCommands::cb_feedback(Fl_Widget*, void*)
+void MainWindowCommands::cb_feedback(Fl_Widget*, void*)
 {
     LogToolCommand("cb_feedback");
     ShowFeedbackDialog();
 }
 
-void MainWindowToolCommands::cb_about(Fl_Widget*, void*)
+void MainWindowCommands::cb_about(Fl_Widget*, void*)
 {
     LogToolCommand("cb_about");
     ShowAboutDialog();

@@ -10,6 +10,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Browser.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Output.H>
 
 #include "buscommunication/busconnection.h"
@@ -30,6 +31,7 @@
 #include "kivelements/kivonlinebutton.h"
 #include "ui/uitexts.h"
 #include "ui/viewframe/kivtabs.h"
+#include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "protocol/monitorrecord.h"
 #include "ui/services/awakeevents.h"
@@ -37,8 +39,11 @@
 #include "ui/kit/linepreview.h"
 #include "ui/services/longjob.h"
 #include "ui/dialogs/globalstepconfig.h"
-#include "ui/mainwindow.h"
+#include "ui/buscommands.h"
+#include "ui/menuentries.h"
+#include "ui/services/mainwindowdoors.h"
 #include "ui/services/messages.h"
+#include "ui/toolcommands.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/monitorrecording.h"
 #include "ui/projecttree/projecttree.h"
@@ -66,11 +71,11 @@ constexpr Fl_Color kBusyColor = 95;
 // After a read that left commands aimed at unknown modules: they are listed on the first result
 // page, which stays behind the page in front. The search looks at every module, so it runs as a
 // long job; false (nothing started) while another job runs.
-bool ListUnknownTargets(MainWindow& window)
+bool ListUnknownTargets(const MainWindowDoors& main)
 {
     if (LongJobRunning())
         return false;
-    window.searchPanel->PreparePage(0, LangText(Text::kMissingTargets), false);
+    main.SearchPanel()->PreparePage(0, LangText(Text::kMissingTargets), false);
     SearchCriteria criteria;
     criteria.kind = SearchKind::kMissingTarget;
     criteria.flags = SearchFlag::kKeys | SearchFlag::kThresholds;
@@ -85,31 +90,31 @@ bool ListUnknownTargets(MainWindow& window)
         nullptr);
 }
 
-void ShowSegmentCount(MainWindow& window, AllModuleData& model)
+void ShowSegmentCount(const StatusStrip& strip, AllModuleData& model)
 {
     const int segments = GetSegmentIds(model, 0);
     const int counted = GetSegmentIds(model, SegmentFlag::kAnswered);
-    window.statusOutput1->value(fmt::format("{}/{} {}", counted, segments, LangText(Text::kSegments)).c_str());
+    strip.segmentLine->value(fmt::format("{}/{} {}", counted, segments, LangText(Text::kSegments)).c_str());
 }
 
-void ShowStatistics(MainWindow& window, SessionBase& session)
+void ShowStatistics(const StatusStrip& strip, SessionBase& session)
 {
     const SessionStatistics stats = session.Statistics();
     const std::uint32_t count = stats.receivedCount;
-    window.onlineButton->AddTrafficSample(static_cast<int>(count - previousTelegramCount));
+    strip.onlineButton->AddTrafficSample(static_cast<int>(count - previousTelegramCount));
     previousTelegramCount = count;
     // While the program tries to reach a lost link again, the line counts its attempts.
     const int attempt = session.IsConnected() ? 0 : ReconnectAttempts();
     const std::string line = attempt > 0 ? fmt::format("{} {}", LangText(Text::kReconnectingAttempt), attempt) : TrafficLine(stats);
-    window.statusOutput2->value(line.c_str());
+    strip.trafficLine->value(line.c_str());
 }
 
 // Without a session there is nothing to count: the last session's figures go.
-void ClearStatistics(MainWindow& window)
+void ClearStatistics(const StatusStrip& strip)
 {
     previousTelegramCount = 0;
-    if (window.statusOutput2->size() > 0)
-        window.statusOutput2->value("");
+    if (strip.trafficLine->size() > 0)
+        strip.trafficLine->value("");
 }
 
 Fl_Color OnlineColor(SessionBase* session)
@@ -127,39 +132,39 @@ Fl_Color OnlineColor(SessionBase* session)
 
 // The online button draws from what it is given here, never from the model itself: the traffic
 // spread over the segments being read, programmed or searched.
-void ShowBusLoad(MainWindow& window, bool connected)
+void ShowBusLoad(const StatusStrip& strip, bool connected)
 {
     const int busySegments = connected ? CountBusySegments(LiveModel()) : 0;
-    window.onlineButton->ShowBusState(connected, busySegments);
+    strip.onlineButton->ShowBusState(connected, busySegments);
 }
 
-void UpdateBusMenu(MainWindow& window, bool connected, int anyModules)
+void UpdateBusMenu(Fl_Menu_Bar& menu, bool connected, int anyModules)
 {
-    window.SetMenuEntryActive(MainWindow::cb_connect, 0, !connected);
+    SetMenuEntryActive(menu, MainWindowCommands::cb_connect, 0, !connected);
     const std::pair<MenuCommand*, long> online[] = {
-        {MainWindow::cb_searchModules, 1}, {MainWindow::cb_searchModules, 0}, {MainWindow::cb_disconnect, 0},
-        {MainWindow::cb_command, 0}, {MainWindow::cb_status, 0}, {MainWindow::cb_statusAnalog, 0},
-        {MainWindow::cb_setBusTime, 0}};
+        {MainWindowCommands::cb_searchModules, 1}, {MainWindowCommands::cb_searchModules, 0}, {MainWindowCommands::cb_disconnect, 0},
+        {MainWindowCommands::cb_command, 0}, {MainWindowCommands::cb_status, 0}, {MainWindowCommands::cb_statusAnalog, 0},
+        {MainWindowCommands::cb_setBusTime, 0}};
     for (const auto& [callback, number] : online)
-        window.SetMenuEntryActive(callback, number, connected);
-    for (MenuCommand* callback : {MainWindow::cb_readModules, MainWindow::cb_readLightScenes})
+        SetMenuEntryActive(menu, callback, number, connected);
+    for (MenuCommand* callback : {MainWindowCommands::cb_readModules, MainWindowCommands::cb_readLightScenes})
         if (!connected || anyModules != -1)
-            window.SetMenuEntryActive(callback, 0, connected && anyModules == 1);
-    window.SetMenuEntryActive(MainWindow::cb_50_200steps, 0, connected && LiveModel().GetFlags(ModelFlag::kStampOnly) == 0);
+            SetMenuEntryActive(menu, callback, 0, connected && anyModules == 1);
+    SetMenuEntryActive(menu, MainWindowCommands::cb_50_200steps, 0, connected && LiveModel().GetFlags(ModelFlag::kStampOnly) == 0);
 }
 
-void ShowOnlineColor(MainWindow& window, Fl_Color color)
+void ShowOnlineColor(const StatusStrip& strip, Fl_Color color)
 {
-    if (color == window.onlineButton->color())
+    if (color == strip.onlineButton->color())
         return;
-    window.onlineButton->color(color);
+    strip.onlineButton->color(color);
     // Every colour has its word, so a failed attempt never leaves "busy" standing.
     const int text = color == kLostColor ? Text::kError : color == kBusyColor ? Text::kBusy : color == kOnlineColor ? Text::kOnline : Text::kOffline;
-    window.statusBox->copy_label(LangText(text).c_str());
-    window.onlineButton->redraw();
+    strip.stateWord->copy_label(LangText(text).c_str());
+    strip.onlineButton->redraw();
 }
 
-void ReactToModelFlags(MainWindow& window)
+void ReactToModelFlags(MainWindowDoors& main)
 {
     AllModuleData& model = LiveModel();
     const std::uint32_t flags = model.GetFlags(ModelFlag::kReadEndBits | ModelFlag::kGlobalStep);
@@ -182,19 +187,19 @@ void ReactToModelFlags(MainWindow& window)
     if (model.GetFlags(ModelFlag::kReadFinished) != 0) {
         model.ClearFlags(ModelFlag::kReadEndBits);
         model.SetFlags(ModelFlag::kUnsaved);
-        window.SetModifiedMark(true);
-        window.EnableBusMenuEntries(true);
-        window.moduleTabs->refreshAllTabs(-1, -1);
+        main.SetModifiedMark(true);
+        EnableBusMenuEntries(true);
+        ModuleArea()->refreshAllTabs(-1, -1);
         ClearAllPgNewData();
         RefreshOpenPoolWindows(-1, -1);
         if (model.GetFlags(ModelFlag::kUnknownTargets) != 0)
             unknownTargetsToList = true;
     }
     if (unknownTargetsToList)
-        unknownTargetsToList = !ListUnknownTargets(window);
+        unknownTargetsToList = !ListUnknownTargets(main);
 }
 
-void DrainErrors(MainWindow& window)
+void DrainErrors(Messages& messages)
 {
     for (;;) {
         std::unique_ptr<ErrorMessage> message;
@@ -203,8 +208,8 @@ void DrainErrors(MainWindow& window)
         const std::string text = message->FormatText(false);
         if (text.empty())
             return;
-        window.messages->AddMessage(text);
-        window.messages->redraw();
+        messages.AddMessage(text);
+        messages.redraw();
     }
 }
 
@@ -232,9 +237,9 @@ void DrainMonitor()
 
 // The project tree's rows for what changed, or all of them when a rebuild was asked for;
 // whether the project holds modules (-1 when the tick did not look).
-int RefreshTreeRows(MainWindow& window)
+int RefreshTreeRows(MainWindowDoors& main)
 {
-    ProjectTree& tree = *window.projectTree;
+    ProjectTree& tree = *main.Tree();
     AllModuleData& model = LiveModel();
     const bool rebuild = TreeRebuildRequested();
     std::vector<int> openKeys;
@@ -244,8 +249,8 @@ int RefreshTreeRows(MainWindow& window)
     if (model.TakeFlags(ModelFlag::kChanged) == 0 && !rebuild)
         return -1;
     if (model.GetFlags(ModelFlag::kUnsaved) != 0)
-        window.SetModifiedMark(true);
-    ShowSegmentCount(window, model);
+        main.SetModifiedMark(true);
+    ShowSegmentCount(main.Strip(), model);
     return tree.RefreshRows(rebuild, openKeys);
 }
 
@@ -253,26 +258,27 @@ int RefreshTreeRows(MainWindow& window)
 
 void RefreshMainWindow()
 {
-    MainWindow* window = MainWindowPtr();
-    if (window == nullptr || !IsUserInterfaceThread())
+    MainWindowDoors* main = MainDoors();
+    if (main == nullptr || !IsUserInterfaceThread())
         return;
-    ProjectTree& tree = *window->projectTree;
+    ProjectTree& tree = *main->Tree();
     // A job that replaces the whole project leaves the tree as it is: its end builds it once.
-    const int anyModules = LongJobHoldsTree() ? -1 : RefreshTreeRows(*window);
+    const int anyModules = LongJobHoldsTree() ? -1 : RefreshTreeRows(*main);
+    const StatusStrip strip = main->Strip();
 
     if (tree.headerBar != nullptr)
         tree.headerBar->redraw();
     const std::shared_ptr<SessionBase> session = CurrentSession();
     if (session != nullptr)
-        ShowStatistics(*window, *session);
+        ShowStatistics(strip, *session);
     else
-        ClearStatistics(*window);
+        ClearStatistics(strip);
     const bool connected = session != nullptr && session->IsConnected();
-    UpdateBusMenu(*window, connected, anyModules);
-    ShowBusLoad(*window, connected);
-    ShowOnlineColor(*window, OnlineColor(session.get()));
-    ReactToModelFlags(*window);
-    DrainErrors(*window);
+    UpdateBusMenu(*main->MenuBar(), connected, anyModules);
+    ShowBusLoad(strip, connected);
+    ShowOnlineColor(strip, OnlineColor(session.get()));
+    ReactToModelFlags(*main);
+    DrainErrors(*main->MessagesPanel());
     DrainMonitor();
     // Read-out progress moves only with bus traffic: offline a quiet tick leaves the tree alone.
     if (Settings().projectTreeShowProgress && session != nullptr)

@@ -36,6 +36,7 @@
 #include "ui/dialogs/connectdialog.h"
 #include "ui/status/diagnosticwindow.h"
 #include "ui/services/messages.h"
+#include "ui/toolcommands.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ TEST_P(AssembledConnect, OnlineTheBusEntriesMessagesAndTrafficBarsFollowTheConne
             notice = dialog.label() != nullptr ? dialog.label() : "";
             dialog.do_callback();
         }});
-        PickMenuWithCallback(MainWindow::cb_checkFirmware);
+        PickMenuWithCallback(MainWindowCommands::cb_checkFirmware);
         for (int turn = 0; turn < 40 && !robot.Done(); ++turn)
             Pump(0.05);
         EXPECT_TRUE(robot.Done()) << "the firmware check showed nothing";
@@ -308,7 +309,7 @@ TEST_P(AssembledConnect, TheFirmwareCheckCountsNoModulePlannedOffline)
     std::string shown;
     {
         ModalRobot robot({Reading(shown, [](Fl_Window& dialog) { dialog.do_callback(); })});
-        PickMenuWithCallback(MainWindow::cb_checkFirmware);
+        PickMenuWithCallback(MainWindowCommands::cb_checkFirmware);
         for (int turn = 0; turn < 40 && !robot.Done(); ++turn)
             Pump(0.05);
         EXPECT_TRUE(robot.Done()) << "the firmware check showed nothing";

@@ -13,7 +13,10 @@
 #include "tests/support/filetext.h"
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"
+#include "tests/ui/menulabels.h"
 #include "tests/ui/modalrobot.h"
+#include "ui/buscommands.h"
+#include "ui/menuentries.h"
 #include "ui/uitexts.h"
 
 namespace {
@@ -75,13 +78,13 @@ TEST_F(AssembledDamagedStartFiles, ADamagedLanguageFileGivesWayToTheBuiltInTexts
             EXPECT_EQ(recent.find(language == std::string("GER") ? "Zuletzt" : "Recent"), recent.find('/') + 1) << recent;
             Settings().lastProjects = {"/p/recent.kve", "", "", "", ""};
             window->UpdateLastProjectsMenu();
-            const int submenu = window->FindMenuIndex(recent);
+            const int submenu = FindMenuIndex(*window->menuBar, recent);
             ASSERT_GE(submenu, 0);
             EXPECT_STREQ(window->menuBar->menu()[submenu + 1].label(), "/p/recent.kve");
             Tick();
             const Fl_Menu_Item* items = window->menuBar->menu();
-            EXPECT_TRUE(items[window->FindMenuEntry(MainWindow::cb_connect, 0)].active());
-            EXPECT_FALSE(items[window->FindMenuEntry(MainWindow::cb_disconnect, 0)].active());
+            EXPECT_TRUE(items[FindMenuEntry(*window->menuBar, MainWindowCommands::cb_connect, 0)].active());
+            EXPECT_FALSE(items[FindMenuEntry(*window->menuBar, MainWindowCommands::cb_disconnect, 0)].active());
             Restart();
         }
     }

@@ -17,6 +17,7 @@
 #include "database/allmoduledata.h"
 #include "ui/viewframe/kivtabs.h"
 #include "tests/ui/assembledprogram.h"
+#include "tests/ui/menulabels.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor/busmonitor.h"
@@ -105,7 +106,7 @@ TEST_P(AssembledMenu, ViewTogglesTakePanelsOutAndBackWithTheirMarks)
         Fl_Widget* panel;
     };
     const Case cases[] = {{1622, window->messages}, {1623, window->templateTree}, {1624, window->busMonitor}};
-    const auto marked = [&](int entry) { return window->menuBar->menu()[window->FindMenuIndex(LangText(entry))].value() != 0; };
+    const auto marked = [&](int entry) { return window->menuBar->menu()[FindMenuIndex(*window->menuBar, LangText(entry))].value() != 0; };
     for (const Case& c : cases) {
         SCOPED_TRACE(LangText(c.entry));
         ASSERT_EQ(c.panel->parent(), window->rightTabs);

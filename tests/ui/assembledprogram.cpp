@@ -17,6 +17,7 @@
 #include "database/projectfiles/kivprojects.h"
 #include "tests/support/modellinks.h"
 #include "tests/support/testfolders.h"
+#include "tests/ui/menulabels.h"
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
 #include "ui/buscommands.h"
@@ -33,7 +34,7 @@ void AssembledProgram::TearDown()
 {
     Fl::remove_timeout(OnUiTimer);
     if (window != nullptr) {
-        MainWindow::cb_disconnect(nullptr, nullptr);
+        MainWindowCommands::cb_disconnect(nullptr, nullptr);
         LiveModel().Clear();
         LiveModel().ClearFlags(~0u);
         SetProjectPath({});
@@ -80,7 +81,7 @@ MainWindow& AssembledProgram::Start(const std::vector<std::string>& arguments, c
 
 void AssembledProgram::PickMenu(const std::string& path)
 {
-    const int index = window->FindMenuIndex(path);
+    const int index = FindMenuIndex(*window->menuBar, path);
     ASSERT_GE(index, 0) << "no menu entry " << path;
     const Fl_Menu_Item* item = &window->menuBar->menu()[index];
     ASSERT_TRUE(item->active()) << path << " is not active";

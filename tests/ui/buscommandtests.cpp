@@ -253,7 +253,7 @@ TEST_F(BusCommandTest, OnlineButtonConnectsWhileOfflineAndDisconnectsWhileOnline
     EXPECT_STREQ(window->onlineButton->tooltip(), "T1647 KIV-TFZ");
     ASSERT_TRUE(PumpUntil([] { return IsConnected(); }));
 
-    MainWindow::cb_indicator(window->onlineButton, nullptr);
+    MainWindowCommands::cb_indicator(window->onlineButton, nullptr);
     EXPECT_FALSE(IsConnected());
     EXPECT_EQ(window->onlineButton->image(), GetThemedIcon(kIconOffline));
     EXPECT_STREQ(window->statusBox->label(), "T346");

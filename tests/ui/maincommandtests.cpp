@@ -21,6 +21,7 @@
 #include "ui/dialogs/searchresults.h"
 #include "ui/services/messages.h"
 #include "ui/sendrequeststart.h"
+#include "ui/toolcommands.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ TEST_F(MainCommands, SearchResultsFoldTo35AndComeBack)
     Pick("T1625");
     EXPECT_EQ(window->searchPanel->h(), std::max(height, 67));
 
-    MainWindow::cb_searchResultsVisible(false);
+    MainWindowCommands::cb_searchResultsVisible(false);
     EXPECT_FALSE(Marked("T1625"));
-    MainWindow::cb_searchResultsVisible(true);
+    MainWindowCommands::cb_searchResultsVisible(true);
     EXPECT_TRUE(Marked("T1625"));
 }
 

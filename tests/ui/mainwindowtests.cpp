@@ -31,6 +31,7 @@
 #include "tests/support/languagefixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/support/testfolders.h"
+#include "tests/ui/menulabels.h"
 #include "tests/ui/modalrobot.h"
 #include "tests/ui/uievents.h"
 #include "ui/busmonitor/busmonitor.h"
@@ -45,6 +46,7 @@
 #include "ui/programstart.h"
 #include "ui/sendrequeststart.h"
 #include "ui/dialogs/startdialog.h"
+#include "ui/toolcommands.h"
 #include "ui/uitick.h"
 
 namespace {
@@ -99,7 +101,7 @@ protected:
 
     const Fl_Menu_Item* Entry(int text) const
     {
-        const int index = window_->FindMenuIndex(LangText(text));
+        const int index = FindMenuIndex(*window_->menuBar, LangText(text));
         return index < 0 ? nullptr : &window_->menuBar->menu()[index];
     }
 
@@ -244,7 +246,7 @@ TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingItsPathAsStoredAndOpensByI
 {
     Settings().lastProjects = {"/home/u/p.kve", "C:\\k\\q.kve", "", "/never/shown.kve", ""};
     MainWindow& window = Build();
-    const int submenu = window.FindMenuIndex(LangText(1587));
+    const int submenu = FindMenuIndex(*window.menuBar, LangText(1587));
     ASSERT_GE(submenu, 0);
     const Fl_Menu_Item* items = window.menuBar->menu();
     const Fl_Menu_Item& first = items[submenu + 1];
@@ -252,7 +254,7 @@ TEST_F(MainWindowTest, ARecentProjectIsOneEntryShowingItsPathAsStoredAndOpensByI
     EXPECT_STREQ(first.label(), "/home/u/p.kve");
     EXPECT_STREQ(second.label(), "C:\\k\\q.kve");
     EXPECT_EQ(items[submenu + 3].label(), nullptr) << "the list ends at the first empty entry";
-    EXPECT_EQ(first.callback(), &MainWindow::cb_lastProject);
+    EXPECT_EQ(first.callback(), &MainWindowCommands::cb_lastProject);
     EXPECT_STREQ(static_cast<const char*>(first.user_data()), "/home/u/p.kve");
 
     // Refilling replaces the entries.
@@ -359,7 +361,7 @@ TEST_F(MainWindowTest, QuittingWithoutSavingEndsTheProcessWithZero)
             Build().show();
             LiveModel().SetFlags(ModelFlag::kUnsaved);
             ModalRobot robot({Click(LangText(241))});
-            MainWindow::cb_quit(nullptr, nullptr);
+            MainWindowCommands::cb_quit(nullptr, nullptr);
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "");

@@ -12,6 +12,7 @@
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Menu_Bar.H>
 
 #include "common/updateintervalthread.h"
 #include "database/allmoduledata.h"
@@ -31,9 +32,11 @@
 #include "ui/status/bustools.h"
 #include "ui/dialogs/globalstepconfig.h"
 #include "ui/mainwindow.h"
+#include "ui/menuentries.h"
 #include "ui/sendrequeststart.h"
 #include "ui/status/statusanalogwindow.h"
 #include "ui/status/statuswindow.h"
+#include "ui/toolcommands.h"
 #include "ui/uitick.h"
 
 namespace {
@@ -111,7 +114,7 @@ protected:
     // The key as the user presses it while the bus entries are enabled.
     void PressOnline(int key, MenuCommand* entry)
     {
-        window->SetMenuEntryActive(entry, 0, true);
+        SetMenuEntryActive(*window->menuBar, entry, 0, true);
         Fl::focus(window.get());
         PressKey(window.get(), key, "");
     }
@@ -125,7 +128,7 @@ TEST_F(ToolWindowReach, F6AndF7OpenTheChosenModulesWindowsOnceAndF9TheDiagnosis)
 {
     {
         ModalRobot robot({Click("OK")});
-        PressOnline(FL_F + 6, MainWindow::cb_status);
+        PressOnline(FL_F + 6, MainWindowCommands::cb_status);
         EXPECT_TRUE(robot.Done());
     }
     auto* status = dynamic_cast<Status*>(ProgramUpdateThread().FindWindow(0, kReachModule, 0));
@@ -134,20 +137,20 @@ TEST_F(ToolWindowReach, F6AndF7OpenTheChosenModulesWindowsOnceAndF9TheDiagnosis)
     EXPECT_TRUE(ProgramUpdateThreadRunning());
     {
         ModalRobot robot({Click("OK")});
-        PressOnline(FL_F + 6, MainWindow::cb_status);
+        PressOnline(FL_F + 6, MainWindowCommands::cb_status);
         EXPECT_TRUE(robot.Done());
     }
     EXPECT_EQ(ProgramUpdateThread().Entries().size(), 1u) << "a second open only raises the window";
     {
         ModalRobot robot({Click("OK")});
-        PressOnline(FL_F + 7, MainWindow::cb_statusAnalog);
+        PressOnline(FL_F + 7, MainWindowCommands::cb_statusAnalog);
         EXPECT_TRUE(robot.Done());
     }
     auto* analog = dynamic_cast<StatusAnalog*>(ProgramUpdateThread().FindWindow(0, kReachModule, 1));
     ASSERT_NE(analog, nullptr);
     EXPECT_EQ(ProgramUpdateThread().Entries().back().interval, 60);
 
-    PressOnline(FL_F + 9, MainWindow::cb_diagnostic);
+    PressOnline(FL_F + 9, MainWindowCommands::cb_diagnostic);
     ASSERT_NE(ProgramUpdateThread().FindWindow(0, 0, 2), nullptr);
     EXPECT_EQ(ProgramUpdateThread().Entries().back().interval, 180);
 

@@ -7,11 +7,25 @@
 #include <vector>
 
 class BusMonitor;
+class Fl_Box;
 class Fl_Menu_Bar;
+class Fl_Output;
 class Fl_Window;
+class KIVOnlineButton;
 class KIVSearch;
+class KIVTabs;
+class Messages;
 class ProjectTree;
 class TemplateTree;
+
+// The strip beside the menu: the online button, the word for the bus state, and the lines of the
+// segments counted and of the traffic.
+struct StatusStrip {
+    KIVOnlineButton* onlineButton = nullptr;
+    Fl_Box* stateWord = nullptr;
+    Fl_Output* segmentLine = nullptr;
+    Fl_Output* trafficLine = nullptr;
+};
 
 // What the main window offers the rooms; a part that is not built yet is null.
 class MainWindowDoors {
@@ -23,6 +37,10 @@ public:
     virtual TemplateTree* Templates() const = 0;
     virtual BusMonitor* Monitor() const = 0;
     virtual KIVSearch* SearchPanel() const = 0;
+    virtual Messages* MessagesPanel() const = 0;
+    // The right-hand tab area the messages, the templates and the bus monitor dock in.
+    virtual KIVTabs* PanelArea() const = 0;
+    virtual StatusStrip Strip() const = 0;
     // "*" (or a blank) in the title for a project with (without) unsaved changes.
     virtual void SetModifiedMark(bool modified) = 0;
     // The tick's pass over the window, at once.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Group.H>
@@ -438,7 +439,7 @@ TEST_F(CommandEditorTest, F5OpensTheEditorOnTheChosenModuleAndSendsFromTheProgra
     window->show();
     Pump(0.01);
     // The user-interface tick makes the entry active while the bus is connected.
-    const int entry = window->menuBar->find_index(MainWindowToolCommands::cb_command);
+    const int entry = window->menuBar->find_index(MainWindowCommands::cb_command);
     ASSERT_GE(entry, 0);
     window->menuBar->mode(entry, window->menuBar->mode(entry) & ~FL_MENU_INACTIVE);
     std::string caption;

@@ -51,6 +51,7 @@
 #include "tests/support/modelfixture.h"
 #include "tests/support/recordingui.h"
 #include "tests/ui/fakeview.h"
+#include "tests/ui/menulabels.h"
 #include "tests/ui/uievents.h"
 #include "protocol/monitorrecord.h"
 #include "telegramtexts/monitor/monitorrecordfile.h"
@@ -551,9 +552,9 @@ TEST_F(ProjectTreeTest, HidingAColumnKeepsItsWidthForShowingItAgain)
     tree->columnWidths[0] = 77;
     cb_viewChanged(tree, reinterpret_cast<void*>(kTreeByName));
     const Fl_Menu_Item* entries = window->menuBar->menu();
-    ASSERT_GE(window->FindMenuIndex(LangText(1617)), 0);
-    EXPECT_NE(entries[window->FindMenuIndex(LangText(1617))].value(), 0) << "the menu bar follows the header's menu";
-    EXPECT_EQ(entries[window->FindMenuIndex(LangText(1616))].value(), 0);
+    ASSERT_GE(FindMenuIndex(*window->menuBar, LangText(1617)), 0);
+    EXPECT_NE(entries[FindMenuIndex(*window->menuBar, LangText(1617))].value(), 0) << "the menu bar follows the header's menu";
+    EXPECT_EQ(entries[FindMenuIndex(*window->menuBar, LangText(1616))].value(), 0);
     EXPECT_EQ(Settings().columnNr, 77);
     EXPECT_EQ(Settings().projectTreeViewMode, kTreeByName);
     EXPECT_TRUE(std::string(tree->root()->label()).starts_with("T283\tT1711\tT269\t")) << tree->root()->label();
