@@ -259,17 +259,6 @@ public:
 
 }  // namespace
 
-CommandEditorState& CommandEditor()
-{
-    static CommandEditorState state;
-    return state;
-}
-
-bool CommandEditorIsProgramSource()
-{
-    return (CommandEditor().flags & CommandEditorFlag::kProgramSource) != 0;
-}
-
 bool PrepareCommandEditor(int sourceSegment, int sourceModule, int targetSegment, int targetNumber, bool group,
                           const std::string& caption, int flags, const CommandRecord* current)
 {
