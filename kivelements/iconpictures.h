@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kivelements/iconcanvas.h"
-#include "kivelements/iconset.h"
+#include "kivelements/iconindexes.h"
 
 class Fl_Image;
 

@@ -4,6 +4,7 @@
 
 #include <FL/Fl_Image.H>
 
+#include "kivelements/iconindexes.h"
 #include "kivelements/iconpictures.h"
 
 namespace {

@@ -1,17 +1,12 @@
 // modulesearch.h — the project search over one module and over an unprogrammed component.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "common/searchpreset.h"
 #include "database/allmoduledata.h"
 
 // A criterion over the module, under the held model mutex; hits go to the criterion's result
 // page and their values to the model's hit lists.
 void SearchModule(ModuleData& module, const SearchCriteria& criteria);
-// Formats the hit line, hands it to result page `page` and keeps the hit value; pages 0 and 1 only.
-void AddSearchHit(ModuleData& module, int page, std::uint32_t hitValue, const std::string& text);
 // A criterion of kinds 7, 8 and 9 over an unprogrammed component of the segment; hits go to the
 // model's result pages.
 void SearchUnprogComponent(AllModuleData& model, const UnprogComponent& component, int segmentId,

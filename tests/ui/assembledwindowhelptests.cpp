@@ -20,6 +20,7 @@
 #include "database/codecs/commandrecord.h"
 #include "kivelements/colortheme.h"
 #include "ui/busmonitor/busmonitor.h"
+#include "ui/busmonitor/monitorhelppage.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/kit/helpwindow.h"
 #include "ui/services/messages.h"

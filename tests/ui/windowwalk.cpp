@@ -45,6 +45,7 @@
 #include "ui/dialogs/searchresults.h"
 #include "ui/dialogs/moduledialogs.h"
 #include "ui/dialogs/modulepassworddialogs.h"
+#include "ui/dialogs/passwordquestionmemory.h"
 #include "ui/dialogs/projectpropertiesdialog.h"
 #include "ui/dialogs/searchpreseteditor.h"
 #include "ui/dialogs/startdialog.h"

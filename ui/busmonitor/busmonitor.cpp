@@ -22,6 +22,7 @@
 #include "ui/busmonitor/busmonitorfilter.h"
 #include "ui/busmonitor/busmonitorsearch.h"
 #include "ui/busmonitor/busmonitortexts.h"
+#include "ui/busmonitor/monitorhelppage.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/services/mainwindowdoors.h"
 #include "ui/kit/messageboxes.h"
@@ -53,12 +54,12 @@ BusMonitor::BusMonitor(int x, int, int w, int h) : Fl_Group(x, kMonitorPanelTop,
     lines_.options = static_cast<std::uint32_t>(Settings().busMonitorFilterFlags);
     lines_.SetLineCap(static_cast<std::size_t>(Settings().busMonitorLineCap));
     lines_.MakeRebuildThread();
+    browser_ = new BusMonitorBrowser(x, 35, w, h - 31, lines_);
     Fl_Group::current(nullptr);
-    filter_ = std::make_unique<BusMonitorFilter>(*this);
-    search_ = std::make_unique<BusMonitorSearch>(*this);
+    filter_ = std::make_unique<BusMonitorFilter>(lines_, *browser_, [this] { ApplyFilter(); });
+    search_ = std::make_unique<BusMonitorSearch>(lines_, *browser_, [this] { SetPaused(true); });
     Fl_Group::current(this);
 
-    browser_ = new BusMonitorBrowser(x, 35, w, h - 31, lines_);
     browser_->box(FL_THIN_DOWN_BOX);
     browser_->color(FL_BACKGROUND2_COLOR);
     browser_->selection_color(kMonitorSelectionColour);

@@ -20,9 +20,6 @@ class KIVIconButton;
 class KIVToolBar;
 struct MonitorRecord;
 
-// The page of the monitor, its filter and search windows.
-inline constexpr const char* kMonitorHelpPage = "Bus_Monitor2.htm";
-
 class BusMonitor : public Fl_Group {
 public:
     // Placed at (x, 30) in the main window's right-hand area; y is not used. Builds the filter

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -19,9 +20,10 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/screenplace.h"
-#include "ui/busmonitor/busmonitor.h"
+#include "telegramtexts/monitor/monitorlines.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/busmonitortexts.h"
+#include "ui/busmonitor/monitorhelppage.h"
 #include "ui/kit/helpcommand.h"
 
 namespace {
@@ -95,8 +97,11 @@ Fl_Int_Input* MakeFilterNumberInput(int x, const char* label, void* self)
 
 }  // namespace
 
-BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
-    : Fl_Double_Window(kFilterWindowWidth, kFilterWindowHeight), monitor_(monitor)
+BusMonitorFilter::BusMonitorFilter(MonitorLines& lines, BusMonitorBrowser& browser, std::function<void()> applyFilter)
+    : Fl_Double_Window(kFilterWindowWidth, kFilterWindowHeight),
+      lines_(lines),
+      browser_(browser),
+      applyFilter_(std::move(applyFilter))
 {
     copy_label(LangText(Text::kMonitorFilter).c_str());
     AddHelpKey(kMonitorHelpPage);
@@ -129,7 +134,7 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
     removeButton->callback(cb_remove, this);
     preview = new Fl_Output(10, 256, 380, 16);
     auto* optionFrame = new Fl_Box(FL_BORDER_BOX, 15, 280, 370, 224, nullptr);
-    const std::uint32_t options = monitor_.Lines().options;
+    const std::uint32_t options = lines_.options;
     int columnWidth = 0;
     for (std::size_t i = 0; i < kFilterOptionButtons.size(); ++i) {
         const FilterOptionButton& b = kFilterOptionButtons[i];
@@ -174,14 +179,14 @@ BusMonitorFilter::BusMonitorFilter(BusMonitor& monitor)
 
 void BusMonitorFilter::AddFilterEntry(const MonitorFilterEntry& entry)
 {
-    monitor_.Lines().filters.Add(entry);
+    lines_.filters.Add(entry);
     ShowEntries();
 }
 
 void BusMonitorFilter::ShowEntries()
 {
     entryList->clear();
-    const MonitorFilterSet& filters = monitor_.Lines().filters;
+    const MonitorFilterSet& filters = lines_.filters;
     for (std::size_t i = 0; i < filters.Count(); ++i)
         entryList->add(FormatFilterEntryText(filters[i], OwnSegmentId()).c_str());
 }
@@ -268,7 +273,7 @@ void BusMonitorFilter::cb_select(Fl_Widget*, void* self)
 {
     auto* filter = static_cast<BusMonitorFilter*>(self);
     const int line = filter->entryList->value();
-    const MonitorFilterSet& filters = filter->monitor_.Lines().filters;
+    const MonitorFilterSet& filters = filter->lines_.filters;
     if (line < 1 || static_cast<std::size_t>(line) > filters.Count()) {
         filter->preview->value("");
         return;
@@ -295,7 +300,7 @@ void BusMonitorFilter::cb_add(Fl_Widget*, void* self)
 {
     auto* filter = static_cast<BusMonitorFilter*>(self);
     filter->ShowPreview();
-    MonitorFilterSet& filters = filter->monitor_.Lines().filters;
+    MonitorFilterSet& filters = filter->lines_.filters;
     const int line = filter->entryList->value();
     const MonitorFilterEntry entry = filter->ReadEntryForm(true);
     if (line >= 1 && static_cast<std::size_t>(line) <= filters.Count()) {
@@ -309,13 +314,13 @@ void BusMonitorFilter::cb_add(Fl_Widget*, void* self)
     filter->ShowEntries();
     filter->entryList->deselect();
     filter->preview->value("");
-    filter->monitor_.ApplyFilter();
+    filter->applyFilter_();
 }
 
 void BusMonitorFilter::cb_remove(Fl_Widget*, void* self)
 {
     auto* filter = static_cast<BusMonitorFilter*>(self);
-    MonitorFilterSet& filters = filter->monitor_.Lines().filters;
+    MonitorFilterSet& filters = filter->lines_.filters;
     const int selected = filter->entryList->value();
     const std::size_t count = filters.Count();
     const bool removed = count > 0;
@@ -325,7 +330,7 @@ void BusMonitorFilter::cb_remove(Fl_Widget*, void* self)
     filter->ShowEntries();
     filter->SetFormBack(kSidePc);
     if (removed)
-        filter->monitor_.ApplyFilter();
+        filter->applyFilter_();
 }
 
 void BusMonitorFilter::OptionChanged(std::uint32_t bit, bool on)
@@ -333,10 +338,10 @@ void BusMonitorFilter::OptionChanged(std::uint32_t bit, bool on)
     int& stored = Settings().busMonitorFilterFlags;
     const auto word = static_cast<std::uint32_t>(stored);
     stored = static_cast<int>(on ? word | bit : word & ~bit);
-    if (monitor_.Lines().ChangeOption(bit, on))
-        monitor_.ApplyFilter();
+    if (lines_.ChangeOption(bit, on))
+        applyFilter_();
     else
-        monitor_.Browser()->ColumnsChanged();
+        browser_.ColumnsChanged();
 }
 
 void BusMonitorFilter::cb_option(Fl_Widget* button, void* bit)

@@ -2,12 +2,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <FL/Fl_Double_Window.H>
 
 #include "telegramtexts/monitor/monitorfilter.h"
 
-class BusMonitor;
+class BusMonitorBrowser;
 class Fl_Button;
 class Fl_Check_Button;
 class Fl_Hold_Browser;
@@ -15,12 +16,15 @@ class Fl_Int_Input;
 class Fl_Output;
 class KIVIndexChoice;
 class KIV_Button_shortcut;
+class MonitorLines;
 
 // Built once with the monitor panel, hidden until asked for; its options word and entries are
 // the panel's (MonitorLines), so the lines and the window never disagree.
 class BusMonitorFilter : public Fl_Double_Window {
 public:
-    explicit BusMonitorFilter(BusMonitor& monitor);
+    // The panel's lines and list; `applyFilter` is the panel's rebuild of every line, run when an
+    // entry or an option that hides lines changed.
+    BusMonitorFilter(MonitorLines& lines, BusMonitorBrowser& browser, std::function<void()> applyFilter);
 
     // Adds the entry as MonitorFilterSet::Add does and shows the entries anew; the caller rebuilds the lines.
     void AddFilterEntry(const MonitorFilterEntry& entry);
@@ -59,5 +63,7 @@ private:
     void SetFormBack(int sourceKind);
     void OptionChanged(std::uint32_t bit, bool on);
 
-    BusMonitor& monitor_;
+    MonitorLines& lines_;
+    BusMonitorBrowser& browser_;
+    std::function<void()> applyFilter_;
 };

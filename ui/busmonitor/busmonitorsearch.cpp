@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -17,9 +18,10 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "telegramtexts/monitor/monitorsearch.h"
-#include "ui/busmonitor/busmonitor.h"
+#include "telegramtexts/monitor/monitorlines.h"
 #include "ui/busmonitor/busmonitorbrowser.h"
 #include "ui/busmonitor/busmonitortexts.h"
+#include "ui/busmonitor/monitorhelppage.h"
 #include "ui/kit/helpcommand.h"
 
 namespace {
@@ -36,8 +38,11 @@ constexpr int kSearchLinesBetweenClockReads = 256;
 
 }  // namespace
 
-BusMonitorSearch::BusMonitorSearch(BusMonitor& monitor)
-    : Fl_Double_Window(kSearchWindowWidth, kSearchWindowHeight), monitor_(monitor)
+BusMonitorSearch::BusMonitorSearch(MonitorLines& lines, BusMonitorBrowser& browser, std::function<void()> pause)
+    : Fl_Double_Window(kSearchWindowWidth, kSearchWindowHeight),
+      lines_(lines),
+      browser_(browser),
+      pause_(std::move(pause))
 {
     copy_label(LangText(Text::kSearchTelegrams).c_str());
     AddHelpKey(kMonitorHelpPage);
@@ -81,7 +86,7 @@ BusMonitorSearch::~BusMonitorSearch()
 
 bool BusMonitorSearch::LineExists(int line) const
 {
-    return line >= 1 && line <= monitor_.Lines().LineCount();
+    return line >= 1 && line <= lines_.LineCount();
 }
 
 void BusMonitorSearch::ShowAndWait()
@@ -100,8 +105,8 @@ void BusMonitorSearch::ShowAndWait()
 void BusMonitorSearch::ClearHits()
 {
     if (!hits_.empty()) {
-        monitor_.Lines().ClearMarks(MonitorLineMark::kHit | MonitorLineMark::kCurrentHit);
-        monitor_.Browser()->redraw();
+        lines_.ClearMarks(MonitorLineMark::kHit | MonitorLineMark::kCurrentHit);
+        browser_.redraw();
     }
     hits_.clear();
     current_ = -1;
@@ -110,7 +115,7 @@ void BusMonitorSearch::ClearHits()
 void BusMonitorSearch::MarkLine(int line, std::uint8_t marks)
 {
     if (LineExists(line))
-        monitor_.Lines().lines[static_cast<std::size_t>(line - 1)].marks |= marks;
+        lines_.lines[static_cast<std::size_t>(line - 1)].marks |= marks;
 }
 
 void BusMonitorSearch::Search()
@@ -119,7 +124,7 @@ void BusMonitorSearch::Search()
     ClearHits();
     result->copy_label("");
     text_ = input->value();
-    if (text_.empty() || monitor_.Lines().lines.empty())
+    if (text_.empty() || lines_.lines.empty())
         return;
     matchCase_ = matchCase->value() != 0;
     wholeWords_ = wholeWords->value() != 0;
@@ -148,7 +153,7 @@ bool BusMonitorSearch::SearchSlice()
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point until = Clock::now() + kSearchSlice;
-    const MonitorLines& lines = monitor_.Lines();
+    const MonitorLines& lines = lines_;
     while (nextLine_ <= lines.LineCount()) {
         const int line = nextLine_++;
         if (MonitorLineHasText(lines.LineText(line), text_, matchCase_, wholeWords_)) {
@@ -202,9 +207,9 @@ void BusMonitorSearch::ShowCurrentHit()
 {
     const int line = hits_[static_cast<std::size_t>(current_)];
     MarkLine(line, MonitorLineMark::kCurrentHit);
-    if (!monitor_.Paused())
-        monitor_.SetPaused(true);
-    monitor_.Browser()->ScrollLineToMiddle(line);
+    if (!lines_.paused)
+        pause_();
+    browser_.ScrollLineToMiddle(line);
 }
 
 void BusMonitorSearch::Step(bool forward)
@@ -219,7 +224,7 @@ void BusMonitorSearch::Step(bool forward)
     }
     const int line = hits_[static_cast<std::size_t>(current_)];
     if (LineExists(line))
-        monitor_.Lines().lines[static_cast<std::size_t>(line - 1)].marks &= static_cast<std::uint8_t>(~MonitorLineMark::kCurrentHit);
+        lines_.lines[static_cast<std::size_t>(line - 1)].marks &= static_cast<std::uint8_t>(~MonitorLineMark::kCurrentHit);
     current_ = next;
     ShowCurrentHit();
 }

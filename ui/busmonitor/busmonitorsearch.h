@@ -2,21 +2,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <FL/Fl_Double_Window.H>
 
-class BusMonitor;
+class BusMonitorBrowser;
 class Fl_Button;
 class Fl_Check_Button;
 class KIVInput;
 class KIVLabel;
+class MonitorLines;
 
 class BusMonitorSearch : public Fl_Double_Window {
 public:
-    // Stands at its stored place, else mid-screen; not shown.
-    explicit BusMonitorSearch(BusMonitor& monitor);
+    // Over the panel's lines and list; stands at its stored place, else mid-screen; not shown.
+    // Showing a hit pauses a running list through `pause`, the panel's pause, so the hit stays in view.
+    BusMonitorSearch(MonitorLines& lines, BusMonitorBrowser& browser, std::function<void()> pause);
     ~BusMonitorSearch() override;
 
     // Shown with the focus, searched at once for what the input still holds; returns once
@@ -59,7 +62,9 @@ private:
     void MarkLine(int line, std::uint8_t marks);
     bool LineExists(int line) const;
 
-    BusMonitor& monitor_;
+    MonitorLines& lines_;
+    BusMonitorBrowser& browser_;
+    std::function<void()> pause_;
     std::vector<int> hits_;   // line numbers from 1
     int current_ = -1;
     // The running search: what it looks for and the next line it looks at (0: none runs).

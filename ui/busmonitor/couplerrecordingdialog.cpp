@@ -25,8 +25,8 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivselector.h"
 #include "telegramtexts/nametables.h"
-#include "ui/busmonitor/busmonitor.h"
 #include "ui/busmonitor/busmonitortexts.h"
+#include "ui/busmonitor/monitorhelppage.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/viewframe/iportpagewidgets.h"
 

@@ -1,4 +1,4 @@
-// commandeditor.cpp — the command editor dialog: the window, the target it edits for, the category choice, the conversions' frame and OK and ESC.
+// commandeditor.cpp — the command editor dialog: the window, the target it edits for, the category choice and its panel, OK and ESC.
 #include "ui/commandeditor/commandeditor.h"
 
 #include <optional>
@@ -27,6 +27,7 @@
 #include "kivelements/kivbuttonshortcut.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivlabel.h"
+#include "ui/commandeditor/commandeditorrecord.h"
 #include "ui/commandeditor/commandeditorsend.h"
 #include "ui/commandeditor/commandeditorstate.h"
 #include "ui/commandeditor/commandeditortexts.h"
@@ -52,27 +53,10 @@ constexpr std::int32_t kKeySendPlaceholderFirmware = 0x0A0C14;
 constexpr int kKeySendPseudoModule = 4;
 constexpr Fl_Color kNoteColour = 88;
 
-// A record that opened on "none" because its family is not offered: given back unchanged
-// until the user picks a category.
-std::optional<CommandRecord> keptRecord;
-
 std::string CutText(std::string text, std::size_t bytes)
 {
     CutUtf8(text, bytes);
     return text;
-}
-
-CommandRecordFacts RecordFacts(const CommandEditorState& editor)
-{
-    CommandRecordFacts facts;
-    facts.registerTarget = HasRegisterLayout(editor.targetIdentity);
-    PPortRecord pport{};
-    // The shutter relays are the source module's; a group has no P-Port to read.
-    if (!editor.group && GetPPortConfig(LiveModel(), editor.sourceSegment, editor.sourceModule, pport)) {
-        facts.shutterRelays1to4 = pport.shutterMode1To4 != 0;
-        facts.shutterRelays5to8 = pport.shutterMode5To8 != 0;
-    }
-    return facts;
 }
 
 void ReadTarget(CommandEditorState& editor)
@@ -152,7 +136,7 @@ void RemovePanel()
 void OnCommandCategoryChanged(Fl_Widget*, void*)
 {
     CommandEditorWindow& ui = CommandEditor().ui;
-    keptRecord.reset();
+    ForgetKeptCommandRecord();
     RemovePanel();
     ui.okButton->user_data(nullptr);
     HideUnavailableNote();
@@ -275,17 +259,6 @@ public:
 
 }  // namespace
 
-CommandEditorState& CommandEditor()
-{
-    static CommandEditorState state;
-    return state;
-}
-
-bool CommandEditorIsProgramSource()
-{
-    return (CommandEditor().flags & CommandEditorFlag::kProgramSource) != 0;
-}
-
 bool PrepareCommandEditor(int sourceSegment, int sourceModule, int targetSegment, int targetNumber, bool group,
                           const std::string& caption, int flags, const CommandRecord* current)
 {
@@ -326,7 +299,7 @@ bool PrepareCommandEditor(int sourceSegment, int sourceModule, int targetSegment
     }
     editor.ui.caption->copy_label(caption.c_str());
     SetUpButtons();
-    keptRecord.reset();
+    ForgetKeptCommandRecord();
     FillCommandCategories();
     FillPanelFromRecord(firstUse, current);
     editor.open = true;
@@ -358,32 +331,6 @@ bool ShowCommandEditor(int sourceSegment, int sourceModule, int targetSegment, i
     return EncodeCommandFromEditor(output);
 }
 
-bool CommandPanelRefuses()
-{
-    const CommandEditorState& editor = CommandEditor();
-    if (UnavailableNoteShown()) {
-        ShowMessageBox(kErrorBox, LangText(Text::kCommandIsNotComplete));
-        return true;
-    }
-    const CommandPanelFamily* family =
-        editor.ui.categories ? FindCommandPanelFamily(editor.ui.categories->GetSelectedValue()) : nullptr;
-    if (!family || !editor.ui.panel)
-        return false;
-    if (family->refusesValues && family->refusesValues(*editor.ui.panel))
-        return true;
-    // A panel whose settings the target cannot take writes nothing: storing or sending that
-    // would erase the slot, or send nothing, without a word.
-    if (family->encode && !family->actInstead) {
-        CommandRecord trial = kEmptyCommandRecord;
-        family->encode(*editor.ui.panel, trial);
-        if (IsEmptyCommandRecord(trial)) {
-            ShowMessageBox(kErrorBox, LangText(Text::kCommandIsNotComplete));
-            return true;
-        }
-    }
-    return false;
-}
-
 void FillCommandCategories()
 {
     const CommandEditorState& editor = CommandEditor();
@@ -401,46 +348,6 @@ void FillCommandCategories()
         return;
     choice.SelectValue(Cat::kNone);
     choice.do_callback();
-}
-
-bool DecodeCommandToEditor(const CommandRecord* record)
-{
-    const CommandEditorState& editor = CommandEditor();
-    if (!record || !editor.ui.categories)
-        return false;
-    KIVIndexChoice& choice = *editor.ui.categories;
-    const int category = CategoryOfCommand(*record, RecordFacts(editor));
-    const bool offered = choice.SelectValue(category) != 0 || choice.GetSelectedValue() == category;
-    if (!offered)
-        choice.SelectValue(Cat::kNone);
-    choice.do_callback();
-    if (!offered || (category == Cat::kNone && !IsEmptyCommandRecord(*record))) {
-        keptRecord = *record;
-        return true;
-    }
-    const CommandPanelFamily* family = FindCommandPanelFamily(choice.GetSelectedValue());
-    if (family && family->decode && editor.ui.panel)
-        family->decode(*editor.ui.panel, *record);
-    return true;
-}
-
-bool EncodeCommandFromEditor(CommandRecord& record)
-{
-    CommandEditorState& editor = CommandEditor();
-    record = kEmptyCommandRecord;
-    const int category = editor.ui.categories ? editor.ui.categories->GetSelectedValue() : Cat::kNone;
-    if (category == Cat::kNone && keptRecord) {
-        record = *keptRecord;
-    } else if (category == Cat::kUnprogrammed) {
-        record = kUnprogrammedCommandRecord;
-    } else if (const CommandPanelFamily* family = FindCommandPanelFamily(category);
-               family && family->encode && editor.ui.panel) {
-        if (family->actInstead && family->actInstead(*editor.ui.panel))
-            return false;
-        family->encode(*editor.ui.panel, record);
-    }
-    editor.stored = record;
-    return true;
 }
 
 ToolWindows& CommandEditorToolWindows()

@@ -21,18 +21,6 @@ bool ShowCommandEditor(int sourceSegment, int sourceModule, int targetSegment, i
 bool PrepareCommandEditor(int sourceSegment, int sourceModule, int targetSegment, int targetNumber, bool group,
                           const std::string& caption, int flags, const CommandRecord* current);
 
-// Selects the record's family in the category choice, builds its panel and shows the
-// parameters. A record whose family is not offered opens on "none" and is kept: encoding
-// gives it back until another category is picked. False for null and before the editor's
-// first use.
-bool DecodeCommandToEditor(const CommandRecord* record);
-// The record of the chosen category and panel; it becomes the stored record.
-bool EncodeCommandFromEditor(CommandRecord& record);
-
-// True when the shown panel holds a value its command cannot hold, or is not complete; the user
-// has been told, and OK and the send buttons stop.
-bool CommandPanelRefuses();
-
 // The category choice's items for the current flags and target; keeps the selection when it
 // is still offered, else selects "none" and removes the panel.
 void FillCommandCategories();

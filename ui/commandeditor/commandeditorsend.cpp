@@ -9,7 +9,7 @@
 #include "buscommunication/editorcommands.h"
 #include "database/codecs/commandcategories.h"
 #include "kivelements/kivchoice.h"
-#include "ui/commandeditor/commandeditor.h"
+#include "ui/commandeditor/commandeditorrecord.h"
 #include "ui/commandeditor/commandeditorstate.h"
 #include "ui/kit/helpcommand.h"
 

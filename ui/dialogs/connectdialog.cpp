@@ -28,9 +28,10 @@
 #include "kivelements/kivinput.h"
 #include "kivelements/kivlabel.h"
 #include "ui/dialogs/dialogstexts.h"
+#include "ui/dialogs/passwordfieldcheck.h"
+#include "ui/dialogs/passwordquestionmemory.h"
 #include "ui/kit/helpcommand.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/dialogs/modulepassworddialogs.h"
 
 namespace {
 

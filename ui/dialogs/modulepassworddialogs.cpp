@@ -1,9 +1,8 @@
-// modulepassworddialogs.cpp — the password change and password question dialogs, the password inputs' check and the password-field click.
+// modulepassworddialogs.cpp — the password change and password question dialogs and the password-field click.
 #include "ui/dialogs/modulepassworddialogs.h"
 
 #include <cstring>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -29,6 +28,8 @@
 #include "kivelements/kivlabel.h"
 #include "kivelements/modelqueries.h"
 #include "ui/dialogs/dialogstexts.h"
+#include "ui/dialogs/passwordfieldcheck.h"
+#include "ui/dialogs/passwordquestionmemory.h"
 #include "ui/viewframe/poolgroup.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/dialogs/connectdialog.h"
@@ -203,22 +204,6 @@ void AddOkAndEsc(int y, Fl_Callback* accept, Fl_Callback* cancel, void* data)
     esc->callback(cancel, data);
 }
 
-// The modules whose question was skipped since the user last connected, by the segment the
-// project holds them in.
-std::set<std::pair<int, int>>& SkippedThisConnection()
-{
-    static std::set<std::pair<int, int>> skipped;
-    return skipped;
-}
-
-// The modules given a password since the user last connected: a module that asks again has
-// refused it, and the question says so.
-std::set<std::pair<int, int>>& AnsweredThisConnection()
-{
-    static std::set<std::pair<int, int>> answered;
-    return answered;
-}
-
 // The question in the window's body as well: a window manager cuts a long title.
 void AddPasswordQuestion(const std::string& question, bool refusedBefore)
 {
@@ -238,28 +223,6 @@ void UseCodeForAllModules(const ModulePasswordBytes& code)
 }
 
 }  // namespace
-
-bool CheckPasswordField(Fl_Input& input)
-{
-    switch (CheckPasswordInput(input.value())) {
-    case PasswordInputVerdict::Keep:
-        return true;
-    case PasswordInputVerdict::TooLong:
-        input.value("");
-        return false;
-    case PasswordInputVerdict::Refused:
-        ShowMessageBox(kErrorBox, RefusedPasswordCharacterText());
-        input.value("");
-        return false;
-    }
-    return false;
-}
-
-void cb_checkPasswordInput(Fl_Widget* input, void* emptied)
-{
-    if (!CheckPasswordField(*static_cast<Fl_Input*>(input)) && emptied != nullptr)
-        *static_cast<bool*>(emptied) = true;
-}
 
 bool ChangeModulePassword(int segment, int module, ModulePassword& password)
 {
@@ -289,12 +252,6 @@ bool ChangeModulePassword(int segment, int module, ModulePassword& password)
     return true;
 }
 
-void ForgetModulePasswordQuestions()
-{
-    SkippedThisConnection().clear();
-    AnsweredThisConnection().clear();
-}
-
 bool AskModulePassword(int segment, int module, bool isComponent)
 {
     AllModuleData& model = LiveModel();
@@ -302,7 +259,7 @@ bool AskModulePassword(int segment, int module, bool isComponent)
         return false;
     // The bus names the own segment 0; the question names the segment as the tree shows it.
     const int projectSegment = segment == 0 ? model.OwnSegment() : segment;
-    const std::pair<int, int> key{projectSegment, module};
+    const PasswordQuestionKey key{projectSegment, module};
     if (SkippedThisConnection().contains(key))
         return false;
     PasswordAskDialog dialog;

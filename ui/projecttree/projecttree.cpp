@@ -16,7 +16,6 @@
 #include "database/allmoduledata.h"
 #include "kivelements/iconset.h"
 #include "ui/kit/linepreview.h"
-#include "ui/projecttree/projecttreeheader.h"
 #include "ui/projecttree/projecttreetexts.h"
 #include "ui/services/mainwindowdoors.h"
 

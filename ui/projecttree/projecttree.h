@@ -16,7 +16,6 @@
 #include "ui/projecttree/treerowindex.h"
 
 class LinePreview;
-class ProjectTreeHeader;
 struct Fl_Menu_Item;
 
 // The view modes: rows under their segments, or under the words of the module names.
@@ -139,7 +138,7 @@ public:
     Fl_Tree_Item* menuRow = nullptr;   // the row that menu is for
     std::mutex treeMutex;              // row removal and sorting
     LinePreview* preview = nullptr;
-    ProjectTreeHeader* headerBar = nullptr;
+    Fl_Widget* headerBar = nullptr;    // the column-title bar above the tree; it puts itself here
     // The row menus; a missing one opens nothing.
     TreeRowMenu segmentMenu;
     TreeRowMenu moduleMenu;

@@ -11,7 +11,6 @@
 #include "common/settingsinifile.h"
 #include "ui/services/mainwindowdoors.h"
 #include "ui/projecttree/projecttree.h"
-#include "ui/projecttree/projecttreeheader.h"
 #include "ui/services/treerebuild.h"
 
 namespace {

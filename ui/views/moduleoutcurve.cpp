@@ -23,7 +23,6 @@
 #include "ui/kit/callbackindex.h"
 #include "ui/kit/filechooser.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/views/moduleoutputs.h"
 #include "ui/views/viewstexts.h"
 
 namespace {
@@ -103,8 +102,8 @@ void SaveDimmingCurve(const KIVCurveButton& curve)
         ShowFileWriteError(path, failure);
 }
 
-ModuleOutCurve::ModuleOutCurve(int x, int y, const DimmingCurve& shown, ModuleOutputs* opener)
-    : Fl_Double_Window(x, y, 700, 480), owner(opener)
+ModuleOutCurve::ModuleOutCurve(int x, int y, const DimmingCurve& userCurve)
+    : Fl_Double_Window(x, y, 700, 480), ownerCurve(userCurve)
 {
     copy_label(LangText(Text::kDimmingCurve).c_str());
     AddDialogTopBar(700);
@@ -112,7 +111,7 @@ ModuleOutCurve::ModuleOutCurve(int x, int y, const DimmingCurve& shown, ModuleOu
     curve->box(FL_THIN_DOWN_BOX);
     curve->editable = true;
     curve->pointCount = kCurvePoints;
-    curve->SetCurve(shown);
+    curve->SetCurve(ownerCurve);
     curve->markedPoint = 0;
     curve->callback(cb_curveDrawn);
     pointSpinner = AddCurveSpinner(60, Text::kCurvePoint, kCurvePoints - 1, cb_curvePointSpinner);
@@ -178,7 +177,7 @@ void ModuleOutCurve::OnSourceChoice() { LoadCurve(source->GetSelectedValue()); }
 void ModuleOutCurve::LoadCurve(int chosen)
 {
     if (chosen != kFileDimmingCurve) {
-        curve->SetCurve(chosen == kUserDimmingCurve ? owner->userCurve : BuiltInDimmingCurve(chosen));
+        curve->SetCurve(chosen == kUserDimmingCurve ? ownerCurve : BuiltInDimmingCurve(chosen));
         curve->redraw();
         return;
     }

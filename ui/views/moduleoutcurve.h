@@ -11,12 +11,12 @@ class Fl_Button;
 class Fl_Spinner;
 class KIVCurveButton;
 class KIVIndexChoice;
-class ModuleOutputs;
 
 class ModuleOutCurve : public Fl_Double_Window {
 public:
-    // The owner's user curve is what the user-curve source shows again.
-    ModuleOutCurve(int x, int y, const DimmingCurve& curve, ModuleOutputs* owner);
+    // Starts on the owner's user curve, which the user-curve source shows again as it is then;
+    // the curve must outlive the window.
+    ModuleOutCurve(int x, int y, const DimmingCurve& userCurve);
 
     void SelectPoint(int index);
     // Replaces the points by a built-in curve, the owner's user curve or a curve file.
@@ -28,7 +28,7 @@ public:
     void OnCloseButton(bool ok);
     void OnClearButton();
 
-    ModuleOutputs* owner = nullptr;
+    const DimmingCurve& ownerCurve;   // the owner's user curve
     bool result = false;   // closed with OK
     KIVCurveButton* curve = nullptr;
     Fl_Spinner* pointSpinner = nullptr;

@@ -562,8 +562,7 @@ void ModuleOutputs::OnCurveButton(int output)
 {
     Fl_Group* current = Fl_Group::current();
     Fl_Group::current(nullptr);
-    auto* editor = new ModuleOutCurve(OutputsDialogX(kCurveEditorWidth), (Fl::h() - kCurveEditorHeight) / 2, userCurve,
-                                      this);
+    auto* editor = new ModuleOutCurve(OutputsDialogX(kCurveEditorWidth), (Fl::h() - kCurveEditorHeight) / 2, userCurve);
     Fl_Group::current(current);
     ViewDialogScope scope(*this);
     RunModalLoop(*editor);

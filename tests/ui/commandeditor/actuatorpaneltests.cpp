@@ -44,6 +44,7 @@
 #include "tests/ui/programservices.h"
 #include "tests/ui/uievents.h"
 #include "ui/commandeditor/commandeditor.h"
+#include "ui/commandeditor/commandeditorrecord.h"
 #include "ui/commandeditor/commandeditorstate.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/kit/inputchecks.h"

@@ -31,6 +31,7 @@
 #include "tests/ui/uievents.h"
 #include "common/languagetext.h"
 #include "ui/commandeditor/commandeditor.h"
+#include "ui/commandeditor/commandeditorrecord.h"
 #include "ui/commandeditor/commandeditorstate.h"
 #include "ui/commandeditor/commandpanelkit.h"
 #include "ui/kit/inputchecks.h"

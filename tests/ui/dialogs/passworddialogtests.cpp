@@ -28,6 +28,8 @@
 #include "ui/dialogs/connectdialog.h"
 #include "ui/views/coupleroverviews.h"
 #include "ui/dialogs/modulepassworddialogs.h"
+#include "ui/dialogs/passwordfieldcheck.h"
+#include "ui/dialogs/passwordquestionmemory.h"
 
 namespace {
 

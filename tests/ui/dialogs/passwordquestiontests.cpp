@@ -19,7 +19,7 @@
 #include "tests/support/testfolders.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/modalrobot.h"
-#include "ui/dialogs/modulepassworddialogs.h"
+#include "ui/dialogs/passwordquestionmemory.h"
 #include "ui/services/messages.h"
 
 namespace {

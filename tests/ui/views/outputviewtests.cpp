@@ -451,7 +451,7 @@ TEST_F(OutputViews, CurveEditorSpinnersFollowTheMarkedPointAndStopBelowFullLevel
     ModuleOutputs* view = Open();
     ASSERT_NE(view, nullptr);
     view->userCurve = BuiltInDimmingCurve(kHalogenDimmingCurve);
-    ModuleOutCurve editor(0, 0, view->userCurve, view);
+    ModuleOutCurve editor(0, 0, view->userCurve);
     EXPECT_EQ(editor.curve->markedPoint, 0);
     editor.pointSpinner->value(25);
     editor.pointSpinner->do_callback();
