@@ -19,6 +19,7 @@
 #include "database/modelcomponents.h"
 #include "database/modellivevalues.h"
 #include "database/moduleflags.h"
+#include "protocol/commandcodes.h"
 #include "telegramtexts/moduleidentity.h"
 
 namespace {
@@ -429,13 +430,13 @@ void InterpretAnswer20(const Received& r)
 {
     AllModuleData& model = Model();
     switch (r[5]) {
-    case 0x10:
+    case Command::kLightScene:
         InterpretLightScene(r);
         break;
-    case 0x12:
+    case Command::kCounter:
         StoreCounterAnswer(model, r.s, r.m, r.t);
         break;
-    case 0x1A:
+    case Command::kMotorPosition:
         StoreScaleAnswer(model, r.s, r.m, r.t);
         break;
     case 0x20:

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t kStatusCounterCommand = 0x12;
-constexpr std::uint8_t kMotorStatusCommand = 0x1A;
 constexpr std::uint8_t kStatisticsRequest = 0xFD;
 constexpr int kStatisticsMatchMode = MatchMode::kDataByte6Sub | MatchMode::kDataByte7Same;
 constexpr int kLastScheduledTick = 60;
@@ -54,7 +52,7 @@ void ModuleStatusRequests::Update(GatheredRequests& requests)
     GetPPortConfig(LiveModel(), segment_, module_, pport_);
     RequestQueue& queue = GlobalRequestQueue();
     const bool owesAnswer = queue.IsPending(segment_, module_, false, Command::kStatusControl, -1, -1) ||
-                            queue.IsPending(segment_, module_, false, kMotorStatusCommand, -1, -1);
+                            queue.IsPending(segment_, module_, false, Command::kMotorPosition, -1, -1);
     if (identity_ && !owesAnswer)
         GatherDue(tick_, requests);
     if (tick_ < kLastScheduledTick) {
@@ -86,19 +84,19 @@ void ModuleStatusRequests::GatherDue(int tick, GatheredRequests& requests)
     if (pport_.relayPart != 0 || pport_.sensorPart != 0)
         ask(Command::kStatusControl, 0xFA, 0);
     if (motorsDriven && pport_.shutterMode1To4 != 0)
-        ask(kMotorStatusCommand, 0xE3, 0);
+        ask(Command::kMotorPosition, 0xE3, 0);
     if (motorsDriven && pport_.shutterMode5To8 != 0)
-        ask(kMotorStatusCommand, 0xE7, 0);
+        ask(Command::kMotorPosition, 0xE7, 0);
 }
 
 void ModuleStatusRequests::RequestStatusBlocks(GatheredRequests& requests)
 {
     if (!identity_ || !identity_->HasStatusCounters())
         return;
-    if (GlobalRequestQueue().IsPending(segment_, module_, false, kStatusCounterCommand, kStatisticsRequest, -1))
+    if (GlobalRequestQueue().IsPending(segment_, module_, false, Command::kCounter, kStatisticsRequest, -1))
         return;
     const auto ask = [&](std::uint8_t block) {
-        GatherFront(requests, StatusTelegram(segment_, module_, false, kStatusCounterCommand, kStatisticsRequest, block),
+        GatherFront(requests, StatusTelegram(segment_, module_, false, Command::kCounter, kStatisticsRequest, block),
                     kStatisticsMatchMode, 0);
     };
     for (std::uint8_t block : kStatisticsBlocks)
@@ -113,7 +111,7 @@ void SendStatusCommand(int segment, int module, std::uint8_t code, std::uint8_t 
 {
     RequestQueue& queue = GlobalRequestQueue();
     queue.RemoveModuleRequests(segment, module, Command::kStatusControl);
-    queue.RemoveModuleRequests(segment, module, kMotorStatusCommand);
+    queue.RemoveModuleRequests(segment, module, Command::kMotorPosition);
     queue.AddDeferred(StatusTelegram(segment, module, true, code, byte6, byte7), MatchMode::kHoldAfterEcho, 1, 0);
     if (followUp)
         queue.TryPushFront(StatusTelegram(segment, module, true, Command::kStatusControl, (*followUp)[0], (*followUp)[1]),
@@ -123,6 +121,6 @@ void SendStatusCommand(int segment, int module, std::uint8_t code, std::uint8_t 
 void RemoveStatusRequests(int segment, int module)
 {
     RequestQueue& queue = GlobalRequestQueue();
-    for (std::uint8_t command : {kStatusCounterCommand, kMotorStatusCommand, Command::kStatusControl})
+    for (std::uint8_t command : {Command::kCounter, Command::kMotorPosition, Command::kStatusControl})
         queue.RemoveModuleRequests(segment, module, command);
 }

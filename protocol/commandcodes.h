@@ -7,6 +7,8 @@
 namespace Command {
 inline constexpr std::uint8_t kSlotModes = 0x07;         // slot modes; the only command a key sends to the gateway
 inline constexpr std::uint8_t kLightScene = 0x10;        // light-scene tables of a module
+inline constexpr std::uint8_t kCounter = 0x12;           // 12 FD asks a block of a module's status counters
+inline constexpr std::uint8_t kMotorPosition = 0x1A;     // 1A E3 and 1A E7 ask a motor pair's position and times
 inline constexpr std::uint8_t kTunnel = 0x20;            // messages to and from the DALI gateway device
 inline constexpr std::uint8_t kDaliFrame = 0x21;         // one DALI forward frame on a module's DALI line
 inline constexpr std::uint8_t kDateTime = 0x22;          // the bus date and time
@@ -78,7 +80,7 @@ inline constexpr std::uint8_t kStatistics = 0x7F;
 inline constexpr std::uint8_t kStatisticsOld = 0xFD;  // the statistics answer of older firmware
 }  // namespace StatusCode
 
-// Byte 6 of a counter answer (command 0x12).
+// Byte 6 of a counter answer (Command::kCounter).
 namespace CounterCode {
 inline constexpr std::uint8_t kStatistics = 0x7D;  // the statistics counters; byte 7 names the run
 }  // namespace CounterCode

@@ -26,8 +26,6 @@ constexpr int kStatusFieldWidth = 55;
 constexpr int kStatusLevelWidth = 61;   // a level field holds the widest level, "100.0%", whole
 constexpr Fl_Color kStatusSectionBackground = 49;
 constexpr std::uint8_t kKeyCommands[] = {0x19, 0x0C, 0x0D, 0x11};   // key tables A-D
-constexpr std::uint8_t kRelayCommand = 0x13;
-constexpr std::uint8_t kLedCommand = 0x16;
 constexpr std::uint8_t kNoFollowUp = 0;
 // The state names as row headings, short enough for the room left of the LED grid.
 constexpr int kLedStateTexts[] = {Text::kOff, Text::kChannelMode, Text::kOn, Text::kChannelInverted};
@@ -297,7 +295,7 @@ void Status::cb_relay(Fl_Widget* widget, void* data)
     auto* window = static_cast<Status*>(data);
     for (std::size_t k = 0; k < window->relays.size(); ++k)
         if (window->relays[k] == widget)
-            window->SendCommand(kRelayCommand, 0, static_cast<std::uint8_t>(1u << k), kNoFollowUp, 0);
+            window->SendCommand(ActuatorCommand::kRelayStates, 0, static_cast<std::uint8_t>(1u << k), kNoFollowUp, 0);
 }
 
 void Status::cb_led(Fl_Widget* widget, void* data)
@@ -306,7 +304,7 @@ void Status::cb_led(Fl_Widget* widget, void* data)
     for (std::size_t c = 0; c < window->leds.size(); ++c)
         for (std::size_t s = 0; s < 4; ++s)
             if (window->leds[c][s] == widget)
-                window->SendCommand(kLedCommand, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(c + 1), 0xFE,
+                window->SendCommand(LedCode::kLed, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(c + 1), 0xFE,
                                     kFirstWithLampStates);
 }
 
