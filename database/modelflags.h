@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "database/allmoduledata.h"
+class AllModuleData;
+struct ModuleData;
 
 // A missing segment or module gives the empty result and changes nothing. The Unlocked forms,
 // the id lists and SetClipboardKind expect the caller to hold the mutex.
