@@ -261,7 +261,7 @@ void cb_checkPasswordInput(Fl_Widget* input, void* emptied)
         *static_cast<bool*>(emptied) = true;
 }
 
-bool ChangeModulePassword(int segment, int module, ModulePassword& password)
+bool ChangeModulePassword(int segment, int module, ModulePasswordBytes& password)
 {
     PasswordChangeDialog dialog;
     dialog.segment = segment;
