@@ -128,7 +128,7 @@ void NotifyModuleRemoved(int segment, int module)
     Ui().RemoveTreeItem(segment, module);
 }
 
-void SendProgModeTelegram(int segment, int module, const ModuleSerial& serial, const ModulePassword& password,
+void SendProgModeTelegram(int segment, int module, const ModuleSerial& serial, const ModulePasswordBytes& password,
                           int reason, bool deferred)
 {
     const Telegram t = ProgModeTelegram(segment, module, serial, password);
@@ -223,7 +223,7 @@ void SendChangeId(int segment, int oldId, int identitySource, int newId, int mod
 }
 
 void SendNewId(int segment, int currentId, int newId, std::span<const std::uint8_t, 14> answer,
-               const ModulePassword& password)
+               const ModulePasswordBytes& password)
 {
     ModuleSerial serial{};
     std::copy_n(answer.begin() + 1, serial.size(), serial.begin());

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "database/moduledata.h"
+#include "common/modulepassword.h"
 #include "protocol/telegram.h"
 
 // Identity bytes 1..6 of a component's serial-number answer.
@@ -33,16 +33,16 @@ void FillGroupTelegram20(Telegram& t, int segment, int group, int source, int co
 
 // ---- Programming mode
 // The check byte a module expects after its password: a sum whose carries are folded back in.
-std::uint8_t PasswordChecksum(const ModulePassword& password);
+std::uint8_t PasswordChecksum(const ModulePasswordBytes& password);
 // 78 + serial: programming mode of a component without password.
 void FillProgModeTelegram(Telegram& t, int segment, int module, int source, const ModuleSerial& serial);
 // 7F, n + 1, serial, password, check byte, 0: n = 0 enters programming mode, n = 1 sets the password.
 void FillProgModePasswordTelegram(Telegram& t, int segment, int module, int source, const ModuleSerial& serial,
-                                  const ModulePassword& password, int n);
+                                  const ModulePasswordBytes& password, int n);
 void FillLeaveProgModeTelegram(Telegram& t, int segment, int module, const ModuleSerial& serial);
 // Without password (first byte 0xFF) or with it. reason 1 lets an equal telegram be queued again.
 // Deferred: a priority entry of the deferred list, sent at once and never answered.
-void SendProgModeTelegram(int segment, int module, const ModuleSerial& serial, const ModulePassword& password,
+void SendProgModeTelegram(int segment, int module, const ModuleSerial& serial, const ModulePasswordBytes& password,
                           int reason, bool deferred);
 // Keeps the action to run once the module is in programming mode; a login still current runs it
 // at once, otherwise the programming-mode telegram goes out (for a module whose identity is known).
@@ -55,7 +55,7 @@ void SendLeaveProgMode(int segment, int module, bool withSerial);
 void SendChangeId(int segment, int oldId, int identitySource, int newId, int mode);
 // answer: the 14 bytes of the component's serial-number answer (serial at bytes 1..6).
 void SendNewId(int segment, int currentId, int newId, std::span<const std::uint8_t, 14> answer,
-               const ModulePassword& password);
+               const ModulePasswordBytes& password);
 void SendDeleteModuleTelegrams(int segment, int module, bool noFollowUp, bool wait);
 void SendRebootModule(int segment, int module);
 void SendClearModule(int segment, int module);

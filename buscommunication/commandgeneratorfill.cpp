@@ -74,7 +74,7 @@ void FillGroupTelegram20(Telegram& t, int segment, int group, int source, int co
              bytes8to19);
 }
 
-std::uint8_t PasswordChecksum(const ModulePassword& password)
+std::uint8_t PasswordChecksum(const ModulePasswordBytes& password)
 {
     unsigned s = 1;
     for (std::uint8_t b : password)
@@ -90,7 +90,7 @@ void FillProgModeTelegram(Telegram& t, int segment, int module, int source, cons
 }
 
 void FillProgModePasswordTelegram(Telegram& t, int segment, int module, int source, const ModuleSerial& serial,
-                                  const ModulePassword& password, int n)
+                                  const ModulePasswordBytes& password, int n)
 {
     t = CommandFrame(OwnSenderAs(source), segment, module, kLengthBits20 | kHeaderAnswerWanted, {0x7F, Byte(n + 1)});
     PutBytes(t, 7, serial);

@@ -8,7 +8,8 @@
 #include <optional>
 
 #include "common/awakeevent.h"
-#include "database/segmentdata.h"
+
+struct UnprogComponent;
 
 // The serial bytes an AwakeCode::kComponentQuestion event hands over; the event no longer owns them.
 std::unique_ptr<std::array<std::uint8_t, 6>> TakeDoubleIdSerial(AwakeEvent& event);

@@ -4,9 +4,8 @@
 #include <chrono>
 #include <span>
 
-#include "database/allmoduledata.h"
-
 struct AfterUnlock;
+class AllModuleData;
 
 // Feeds a transfer answer (kind 2 acknowledgements, 14 data; none when `answer` is empty) to
 // the module, then starts one waiting transfer: in this segment first, then in id order.

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <span>
 
-#include "database/allmoduledata.h"
 #include "database/iport/iporttransferlink.h"
+
+class AllModuleData;
+struct ModuleData;
 
 // Functions ending in Unlocked expect the caller to hold the mutex.
 

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-#include "database/allmoduledata.h"
-
+class AllModuleData;
 struct Telegram;
 
 // A request that used up its repeats; true when the module's read state changed.

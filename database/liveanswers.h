@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "database/allmoduledata.h"
-
+class AllModuleData;
+struct LiveStates;
 struct Telegram;
 
 // Telegrams are frames as received (numbers big-endian).

@@ -1,7 +1,7 @@
 // modelcascades.h — the read cascades' steps over the locked model: transponders, keys, items, light scenes, the T-Port.
 #pragma once
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 // The read cascades' steps; those that may end a cascade start the I-Port device read after
 // releasing the mutex.

@@ -5,7 +5,9 @@
 #include <span>
 
 #include "common/viewkinds.h"
-#include "database/allmoduledata.h"
+
+class AllModuleData;
+struct ModuleData;
 
 // What the view clipboard holds, one bit each in the model's clipboard-kind mask: the records of
 // a view of a kind (the bit of the kind's own number), or a part of a module's keys. The key

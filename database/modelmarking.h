@@ -1,7 +1,7 @@
 // modelmarking.h — the read and programming marks of segments and modules, and the resets of the bus state.
 #pragma once
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 // Segment -1: every segment; module -1: every module of the segment.
 void MarkForRead(AllModuleData& model, int segment, int module, bool readOption);

@@ -1,7 +1,7 @@
 // modelpolling.h — the session thread's polling of modules whose read stayed incomplete.
 #pragma once
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 // The session thread's idle step: re-reads modules whose requests or devices failed.
 void PollDueModules(AllModuleData& model);

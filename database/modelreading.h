@@ -1,11 +1,12 @@
 // modelreading.h — a module's answers over the locked model: items, I-Port answers, the change stamp, read completion and progress.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
-#include "database/allmoduledata.h"
-
+class AllModuleData;
+enum class ItemAnswer;
 struct Telegram;
 
 // 0 items outstanding, 1 a device still reading, 2 complete or not being read.

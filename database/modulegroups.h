@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 // Distinct groups of the segment's modules, ascending.
 std::vector<std::uint8_t> GetSegmentGroups(AllModuleData& model, int segment);

@@ -5,7 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "database/allmoduledata.h"
+class AllModuleData;
+struct ModuleIdentity;
 
 // Identities are copies: they stay valid whatever happens to the module.
 std::optional<ModuleIdentity> GetModuleIdentity(AllModuleData& model, int segment, int module);

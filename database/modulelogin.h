@@ -1,7 +1,9 @@
 // modulelogin.h — module passwords, logins and the start of programming mode, over the locked model.
 #pragma once
 
-#include "database/allmoduledata.h"
+#include "database/moduledata.h"
+
+class AllModuleData;
 
 // Passwords live in memory only: nothing writes them to a log, a monitor record or a file.
 bool GetModulePassword(AllModuleData& model, int segment, int module, ModulePassword& out,

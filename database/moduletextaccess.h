@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "database/allmoduledata.h"
+#include "database/moduledata.h"
+
+class AllModuleData;
 
 // A missing module reads as an empty text (true), except for change stamps (false).
 bool GetModuleName(AllModuleData& model, int segment, int module, std::string& utf8);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/moduledata.h"
+struct ModuleData;
 
 // Collects the characters of consecutive items up to the first 0xFF; false when an item before
 // the end is not known. The text goes out in UTF-8 in both cases.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 // The resources in record order.
 enum class UsageResource : std::uint8_t {

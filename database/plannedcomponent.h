@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "database/allmoduledata.h"
 #include "platform/localtime.h"
+
+class AllModuleData;
+struct ModuleData;
+struct SegmentData;
+struct UnprogComponent;
 
 // A placeholder for a module planned offline, with a serial of the day no module or component
 // holds (counting down from 0xFFFE); false when the day's serials are used up.

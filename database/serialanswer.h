@@ -1,8 +1,7 @@
 // serialanswer.h — a module's serial-number answer over the locked model, and the conflicts it reveals.
 #pragma once
 
-#include "database/allmoduledata.h"
-
+class AllModuleData;
 struct Telegram;
 
 // A serial-number answer for an existing module: keeps it as the module's item 0 unless a

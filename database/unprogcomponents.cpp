@@ -169,7 +169,7 @@ int CountUnprogComponents(AllModuleData& model, int segment)
     return seg ? static_cast<int>(seg->components.size()) : 0;
 }
 
-bool GiveUnprogComponentPassword(AllModuleData& model, int segment, int id, const ModulePassword& code)
+bool GiveUnprogComponentPassword(AllModuleData& model, int segment, int id, const ModulePasswordBytes& code)
 {
     constexpr std::uint8_t kWaiting = UnprogComponent::kLoginAsked | UnprogComponent::kWantsPassword;
     auto lock = model.Lock();

@@ -5,7 +5,11 @@
 #include <optional>
 #include <span>
 
-#include "database/allmoduledata.h"
+#include "common/modulepassword.h"
+
+class AllModuleData;
+struct IdCheckRecord;
+struct UnprogComponent;
 
 // Serials are the five bytes 1..5 of a serial-number answer; the 14-byte answers are laid out
 // like the data of item 0.
@@ -30,6 +34,6 @@ std::optional<UnprogComponent> GetUnprogComponentPtr(AllModuleData& model, int s
 int CountUnprogComponents(AllModuleData& model, int segment);
 // The first component under the id whose login waits for a password takes the code for it; its
 // login counts as not asked yet. False when no component waits.
-bool GiveUnprogComponentPassword(AllModuleData& model, int segment, int id, const ModulePassword& code);
+bool GiveUnprogComponentPassword(AllModuleData& model, int segment, int id, const ModulePasswordBytes& code);
 bool GetDoubleIdRecord(AllModuleData& model, int segment, int index, IdCheckRecord& out);
 IdCheckRecord* GetDoubleIdRecordUnlocked(const AllModuleData& model, int segment, int index);

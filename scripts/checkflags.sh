@@ -14,6 +14,9 @@
 #   IsTypeWithoutIPort beside the identity rules: outside telegramtexts/moduleidentity.* no
 #   comparison with type 212, no case 212 and no list that ends "33, 212" or "34, 212".
 # - Comment kinds have one name each, in database/comments/commentlines.h; the screen says CommentKind::.
+# - The fields an I-Port device's records have are the SettingsBit:: names beside the device record
+#   (database/iport/iportdevicedata.h): no number is applied to settingsBits, nor to partFlags, the
+#   device view's copy of it, so a field's bit is written once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -81,5 +84,12 @@ if grep -rnE '^[[:space:]]*(static[[:space:]]+)?(inline[[:space:]]+)?constexpr[[
   status=1
 else
   echo "comment kinds: the screen names them through CommentKind::"
+fi
+settings='(settingsBits|partFlags)[[:space:]]*[&|^]=?[[:space:]]*~?\(?[[:space:]]*0[xX]|0[xX][0-9A-Fa-f]+[[:space:]]*\)?[[:space:]]*[&|^][[:space:]]*\(?[[:space:]]*[A-Za-z_.>-]*(settingsBits|partFlags)\b'
+if grep -rnE "$settings" "${folders[@]}" main.cpp --include='*.cpp' --include='*.h'; then
+  echo "I-Port settings bits: name the bits above through SettingsBit:: in database/iport/iportdevicedata.h"
+  status=1
+else
+  echo "I-Port settings bits: every test of a device's settings bits names its bits"
 fi
 exit $status

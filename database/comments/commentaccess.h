@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "database/allmoduledata.h"
+#include "database/moduledata.h"
+
+class AllModuleData;
 
 // Element comments and group names, kept in a module's comment store; a group's name is
 // the entry (253, group) in the store of the segment's coupler, group 0 read as 1. Getters

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "common/jobprogress.h"
-#include "database/allmoduledata.h"
+
+class AllModuleData;
 
 // Both exports lock for one segment at a time. Every file is written beside its name and renamed
 // over it when complete, so a failed export leaves no half file; a cancel comes before any file

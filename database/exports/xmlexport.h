@@ -4,7 +4,8 @@
 #include <string>
 
 #include "common/jobprogress.h"
-#include "database/allmoduledata.h"
+
+class AllModuleData;
 
 // Locks per module. The file is written beside its name and renamed over it when complete, so a
 // failed export leaves no half file.

@@ -75,9 +75,9 @@ IPortFlashBlockDeviceWKxBData::IPortFlashBlockDeviceWKxBData(std::uint8_t type) 
     // header usable, shows and writes that version rather than a zero byte read as 253.
     Header(0) = kNewPanelMajorVersion + kMajorVersionOffset;
     Header(15) |= 0x6;
-    if (keyCount > 0 && (settingsBits & 0x2))
+    if (keyCount > 0 && (settingsBits & SettingsBit::kKeyOption))
         Header(15) |= 0x1;
-    if (settingsBits & 0x800)
+    if (settingsBits & SettingsBit::kDimmingSteps)
         Header(14) |= 0x1;
     IPortPanelEntryRecord entry;
     std::copy_n(kFirstPanelEntry, 8, entry.bytes.begin() + 1);
@@ -155,9 +155,9 @@ bool IPortFlashBlockDeviceWKxBData::GetSettings(bool defaults, IPortSettingsReco
     out.minorVersion = HeaderByte(7);
     out.majorVersion = static_cast<std::uint8_t>(HeaderByte(0) - kMajorVersionOffset);
     out.mode = HeaderByte(15) >> 1 & 3;
-    if (keyCount > 0 && (settingsBits & 0x2))
+    if (keyCount > 0 && (settingsBits & SettingsBit::kKeyOption))
         out.flag0 = HeaderByte(15) & 1;
-    if (settingsBits & 0x800)
+    if (settingsBits & SettingsBit::kDimmingSteps)
         out.flag800 = !IsBitSet(HeaderByte(14), 0);
     return true;
 }
@@ -166,9 +166,9 @@ bool IPortFlashBlockDeviceWKxBData::SetSettings(const IPortSettingsRecord& recor
 {
     std::uint8_t& b15 = Header(15);
     b15 = static_cast<std::uint8_t>((b15 & ~0x6) | (record.mode & 3) << 1);
-    if (keyCount > 0 && (settingsBits & 0x2))
+    if (keyCount > 0 && (settingsBits & SettingsBit::kKeyOption))
         SetBit(b15, 0, record.flag0 != 0);
-    if (settingsBits & 0x800)
+    if (settingsBits & SettingsBit::kDimmingSteps)
         SetBit(Header(14), 0, record.flag800 == 0);
     MarkBlockChanged(kHeader);
     return true;
@@ -335,7 +335,7 @@ bool IPortFlashBlockDeviceWKxBData::GetExtSettings(bool defaults, IPortExtSettin
     if (!AllUsable({kHeader, kExtBytes, kExtValue}) || (UsesKeyAssignmentTable() && !AllUsable({kKeyAssignment})))
         return false;
     const std::uint8_t b15 = HeaderByte(15);
-    if (keyCount > 0 && (settingsBits & 0x2000))
+    if (keyCount > 0 && (settingsBits & SettingsBit::kPanelKeyOption))
         out[0] = !IsBitSet(b15, 3);
     out[1] = IsBitSet(b15, 6);
     if (UsesKeyAssignmentTable()) {
@@ -373,7 +373,7 @@ bool IPortFlashBlockDeviceWKxBData::SetExtSettings(const IPortExtSettingsRecord&
     setBit(14, 1, record[15] != 0);
     setBit(15, 6, record[1] != 0);
     setBit(15, 7, record[16] != 0);
-    if (keyCount > 0 && (settingsBits & 0x2000))
+    if (keyCount > 0 && (settingsBits & SettingsBit::kPanelKeyOption))
         setBit(15, 3, record[0] == 0);
     setByte(24, record[3]);
     if (UsesKeyAssignmentTable()) {

@@ -49,12 +49,12 @@ constexpr int TableImageByte(int table, int i)
 // The image bytes the extended settings of a device reach.
 std::size_t ExtSettingsImageBytes(std::uint32_t settingsBits, std::uint8_t type)
 {
-    if (settingsBits & 0x10000) return 20;
-    if (settingsBits & 0x40000) return 12;
-    if (settingsBits & 0x20000) return 36;
-    if (settingsBits & 0x100000) return type == 31 ? 10 : 50;
-    if (settingsBits & 0x1000000) return 5;
-    if (settingsBits & 0x200000) return 1;
+    if (settingsBits & SettingsBit::kDmxChannels) return 20;
+    if (settingsBits & SettingsBit::kTimeZone) return 12;
+    if (settingsBits & SettingsBit::kEventRows) return 36;
+    if (settingsBits & SettingsBit::kValueSource) return type == 31 ? 10 : 50;
+    if (settingsBits & SettingsBit::kDeviceCommands) return 5;
+    if (settingsBits & SettingsBit::kThreeWay) return 1;
     return 2;
 }
 
@@ -78,11 +78,11 @@ bool IPortFlashDeviceData::GetSettings(bool, IPortSettingsRecord& out)
     const std::uint8_t b0 = image[0];
     const std::uint8_t* b1 = ImageBytes(1, 1);
     const std::uint8_t byte1 = b1 ? *b1 : 0;
-    if (keyCount > 0 || (settingsBits & 0x1)) {
+    if (keyCount > 0 || (settingsBits & SettingsBit::kKeyMode)) {
         out.mode = b0 >> SettingsModeShift() & 3;
-        if (settingsBits & 0x4)
+        if (settingsBits & SettingsBit::kTwoWayOption)
             out.flag7 = IsBitSet(b0, 7);
-        if (settingsBits & 0x2)
+        if (settingsBits & SettingsBit::kKeyOption)
             out.flag0 = IsBitSet(b0, 0);
         if (ledFieldCount > 0) {
             if (type == 29 || type == 30)
@@ -109,23 +109,23 @@ bool IPortFlashDeviceData::GetSettings(bool, IPortSettingsRecord& out)
             }
         }
     }
-    if (settingsBits & 0x800)
+    if (settingsBits & SettingsBit::kDimmingSteps)
         out.flag800 = type == 5 ? !IsBitSet(byte1, 0) : (type == 29 || type == 30) ? IsBitSet(b0, 4) : IsBitSet(b0, 3);
-    if (settingsBits & 0x100)
+    if (settingsBits & SettingsBit::kLateOption)
         out.flag100 = IsBitSet(b0, type == 123 ? 5 : 4);
-    if (settingsBits & 0x10)
+    if (settingsBits & SettingsBit::kHintOption)
         out.flag10 = IsBitSet(b0, 4);
-    if (settingsBits & 0x20)
+    if (settingsBits & SettingsBit::kDebounce)
         out.value20 = b0 & 3;
-    if (settingsBits & 0x40)
+    if (settingsBits & SettingsBit::kSupply)
         out.value40 = b0 >> 6 & 3;
-    if (settingsBits & 0x80)
+    if (settingsBits & SettingsBit::kInputMode)
         out.value80 = (type == 26 || type == 27) ? b0 >> 6 & 3 : IsTdjType(type) ? b0 & 3 : IsWzvType(type) ? byte1 & 3 : 0;
-    if (settingsBits & 0x200)
+    if (settingsBits & SettingsBit::kInputOption)
         out.flag200 = IsTdjType(type) ? IsBitSet(b0, 4) : IsWzvType(type) ? IsBitSet(byte1, 0) : 0;
-    if (settingsBits & 0x400)
+    if (settingsBits & SettingsBit::kOptionBits)
         out.options = static_cast<std::uint16_t>(b0 & 0x3F & optionMask);
-    if (settingsBits & 0x1000)
+    if (settingsBits & SettingsBit::kRadioOption)
         out.flag1000 = IsBitSet(b0, 4);
     // An image of types 68 and 69 that was never written reports the device's own defaults.
     if ((type == 68 || type == 69) && !IsBitSet(b0, 6)) {
@@ -145,11 +145,11 @@ bool IPortFlashDeviceData::SetSettings(const IPortSettingsRecord& record)
         return false;
     std::uint8_t b0 = (type == 100 || type == 101) ? image[0] : 0;
     std::uint8_t* b1 = ImageBytes(1, 1);
-    if (keyCount > 0 || (settingsBits & 0x1)) {
+    if (keyCount > 0 || (settingsBits & SettingsBit::kKeyMode)) {
         b0 |= static_cast<std::uint8_t>((record.mode & 3) << SettingsModeShift());
-        if (settingsBits & 0x4)
+        if (settingsBits & SettingsBit::kTwoWayOption)
             SetBit(b0, 7, record.flag7 != 0);
-        if (settingsBits & 0x2)
+        if (settingsBits & SettingsBit::kKeyOption)
             SetBit(b0, 0, record.flag0 != 0);
         if (ledFieldCount > 0) {
             if ((type == 29 || type == 30) && record.ledMode1 == 1)
@@ -175,7 +175,7 @@ bool IPortFlashDeviceData::SetSettings(const IPortSettingsRecord& record)
             }
         }
     }
-    if (settingsBits & 0x800) {
+    if (settingsBits & SettingsBit::kDimmingSteps) {
         if (type == 5) {
             if (b1)
                 SetBit(*b1, 0, record.flag800 == 0);
@@ -183,15 +183,15 @@ bool IPortFlashDeviceData::SetSettings(const IPortSettingsRecord& record)
             SetBit(b0, (type == 29 || type == 30) ? 4 : 3, true);
         }
     }
-    if ((settingsBits & 0x100) && record.flag100)
+    if ((settingsBits & SettingsBit::kLateOption) && record.flag100)
         SetBit(b0, type == 123 ? 5 : 4, true);
-    if ((settingsBits & 0x10) && record.flag10)
+    if ((settingsBits & SettingsBit::kHintOption) && record.flag10)
         SetBit(b0, 4, true);
-    if (settingsBits & 0x20)
+    if (settingsBits & SettingsBit::kDebounce)
         b0 |= static_cast<std::uint8_t>(record.value20 & 3);
-    if (settingsBits & 0x40)
+    if (settingsBits & SettingsBit::kSupply)
         b0 |= static_cast<std::uint8_t>((record.value40 & 3) << 6);
-    if (settingsBits & 0x80) {
+    if (settingsBits & SettingsBit::kInputMode) {
         if (type == 26 || type == 27)
             b0 |= static_cast<std::uint8_t>((record.value80 & 3) << 6);
         else if (IsTdjType(type))
@@ -199,15 +199,15 @@ bool IPortFlashDeviceData::SetSettings(const IPortSettingsRecord& record)
         else if (IsWzvType(type) && b1)
             *b1 = static_cast<std::uint8_t>(record.value80 & 3);
     }
-    if ((settingsBits & 0x200) && record.flag200) {
+    if ((settingsBits & SettingsBit::kInputOption) && record.flag200) {
         if (IsTdjType(type))
             SetBit(b0, 4, true);
         else if (IsWzvType(type) && b1)
             SetBit(*b1, 0, true);
     }
-    if (settingsBits & 0x400)
+    if (settingsBits & SettingsBit::kOptionBits)
         b0 |= static_cast<std::uint8_t>(record.options & optionMask & 0x3F);
-    if ((settingsBits & 0x1000) && record.flag1000)
+    if ((settingsBits & SettingsBit::kRadioOption) && record.flag1000)
         SetBit(b0, 4, true);
     image[0] = b0;
     MarkBlockChanged(blockIndex);
@@ -308,22 +308,22 @@ bool IPortFlashDeviceData::GetExtSettings(bool defaults, IPortExtSettingsRecord&
         out[0] = b[49];
         return true;
     }
-    if (settingsBits & 0x4000) {
+    if (settingsBits & SettingsBit::kAnalogRanges) {
         out.Put<std::uint32_t>(0, b[0] >> 5 & 3);
         out.Put<std::uint32_t>(4, b[1] >> 5 & 3);
-    } else if (settingsBits & 0x8000) {
+    } else if (settingsBits & SettingsBit::kOutputFrequency) {
         out.Put<std::uint32_t>(4, b[0]);
         out.Put<std::uint32_t>(0, b[1]);
-    } else if (settingsBits & 0x10000) {
+    } else if (settingsBits & SettingsBit::kDmxChannels) {
         std::copy_n(b, 20, out.bytes.begin());
-    } else if (settingsBits & 0x40000) {
+    } else if (settingsBits & SettingsBit::kTimeZone) {
         for (std::size_t at = 0; at < 12; at += 4)
             out.Put<std::uint32_t>(at, GetU32Be(std::span(b, 12), at));
-    } else if (settingsBits & 0x20000) {
+    } else if (settingsBits & SettingsBit::kEventRows) {
         for (int table = 0; table < 5; ++table)
             for (int i = 0; i < 6; ++i)
                 out[static_cast<std::size_t>(6 * table + i)] = b[TableImageByte(table, i)];
-    } else if (settingsBits & 0x100000) {
+    } else if (settingsBits & SettingsBit::kValueSource) {
         if (type == 31) {
             out[0] = b[9];
             out[1] = IsBitSet(b[0], 6);
@@ -336,16 +336,16 @@ bool IPortFlashDeviceData::GetExtSettings(bool defaults, IPortExtSettingsRecord&
             out[3] = IsBitSet(b[0], 5);
             out[4] = IsBitSet(b[48], 1);
         }
-    } else if (settingsBits & 0x200000) {
+    } else if (settingsBits & SettingsBit::kThreeWay) {
         out[0] = b[0] >> 4 & 3;
-    } else if (settingsBits & 0x800000) {
+    } else if (settingsBits & SettingsBit::kTwoNumbers) {
         if (b[0] == 0 && b[1] == 0) {
             b[0] = 0x04;
             b[1] = 0x09;
         }
         out[0] = b[0];
         out[1] = b[1];
-    } else if (settingsBits & 0x1000000) {
+    } else if (settingsBits & SettingsBit::kDeviceCommands) {
         out[0] = b[4];
     }
     return true;
@@ -357,22 +357,22 @@ bool IPortFlashDeviceData::SetExtSettings(const IPortExtSettingsRecord& record)
     std::uint8_t* b = ImageBytes(0, ExtSettingsImageBytes(settingsBits, type), &blockIndex);
     if (!b)
         return false;
-    if (settingsBits & 0x4000) {
+    if (settingsBits & SettingsBit::kAnalogRanges) {
         b[0] = static_cast<std::uint8_t>((b[0] & 0x1F) | (record.Get<std::uint32_t>(0) & 3) << 5);
         b[1] = static_cast<std::uint8_t>((b[1] & 0x1F) | (record.Get<std::uint32_t>(4) & 3) << 5);
-    } else if (settingsBits & 0x8000) {
+    } else if (settingsBits & SettingsBit::kOutputFrequency) {
         b[0] = static_cast<std::uint8_t>(record.Get<std::uint32_t>(4));
         b[1] = static_cast<std::uint8_t>(record.Get<std::uint32_t>(0));
-    } else if (settingsBits & 0x10000) {
+    } else if (settingsBits & SettingsBit::kDmxChannels) {
         std::copy_n(record.bytes.begin(), 20, b);
-    } else if (settingsBits & 0x40000) {
+    } else if (settingsBits & SettingsBit::kTimeZone) {
         for (std::size_t at = 0; at < 12; at += 4)
             PutU32Be(std::span(b, 12), at, record.Get<std::uint32_t>(at));
-    } else if (settingsBits & 0x20000) {
+    } else if (settingsBits & SettingsBit::kEventRows) {
         for (int table = 0; table < 5; ++table)
             for (int i = 0; i < 6; ++i)
                 b[TableImageByte(table, i)] = record[static_cast<std::size_t>(6 * table + i)];
-    } else if (settingsBits & 0x100000) {
+    } else if (settingsBits & SettingsBit::kValueSource) {
         if (type == 31) {
             b[9] = record[0];
             SetBit(b[0], 6, record[1] != 0);
@@ -385,9 +385,9 @@ bool IPortFlashDeviceData::SetExtSettings(const IPortExtSettingsRecord& record)
             SetBit(b[0], 5, record[3] != 0);
             SetBit(b[48], 1, record[4] != 0);
         }
-    } else if (settingsBits & 0x200000) {
+    } else if (settingsBits & SettingsBit::kThreeWay) {
         b[0] = static_cast<std::uint8_t>((b[0] & ~0x30) | (record[0] & 3) << 4);
-    } else if (settingsBits & 0x800000) {
+    } else if (settingsBits & SettingsBit::kTwoNumbers) {
         b[0] = record[0];
         b[1] = record[1];
     }

@@ -2,6 +2,7 @@
 #include "database/projectfiles/projectcopy.h"
 
 #include "common/fileerrorbox.h"
+#include "database/allmoduledata.h"
 #include "database/projectfiles/projectfile.h"
 
 bool SaveProjectCopy(AllModuleData& model, const std::string& path, const std::string& userName)

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 // The feedback archive's copy; a failure shows the file error box as any save does.
 [[nodiscard]] bool SaveProjectCopy(AllModuleData& model, const std::string& path, const std::string& userName);

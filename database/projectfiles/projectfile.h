@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "database/allmoduledata.h"
-
+class AllModuleData;
 class ProjectFileWriter;
+struct SegmentData;
 
 inline constexpr int kProjectHeaderSize = 56;
 // The unprogrammed components a segment may hold in a file; the writer keeps to it too.

@@ -7,7 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "database/allmoduledata.h"
 #include "database/codecs/projectfilestream.h"
+#include "database/moduleflags.h"
 #include "database/projectfiles/projectfile.h"
 #include "platform/durablefile.h"
 

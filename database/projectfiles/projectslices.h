@@ -5,7 +5,8 @@
 #include <string>
 
 #include "common/jobprogress.h"
-#include "database/allmoduledata.h"
+
+class AllModuleData;
 
 // Writes the model to `path` in the project file's format, taking the mutex once per segment.
 // The file holds the segments there were when the save began; one deleted meanwhile is written

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "common/byteorder.h"
+#include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/plannedcomponent.h"

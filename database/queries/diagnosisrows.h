@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "database/allmoduledata.h"
 #include "protocol/sendrequestitem.h"
+
+class AllModuleData;
 
 // Mode 0 lists regular modules, mode 1 couplers and interfaces.
 inline constexpr int kDiagnosisModules = 0;

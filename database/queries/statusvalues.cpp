@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "database/allmoduledata.h"
+
 namespace {
 
 // The counters array: status counters A, counter block A, counter block B, status counters B.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 struct ModuleStatusValues {
     std::array<std::uint8_t, 12> lampStates{};   // LEDs 1-12, state 0-3

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "database/allmoduledata.h"
 #include "database/modelbusoperations.h"
 
 namespace {

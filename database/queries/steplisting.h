@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "database/allmoduledata.h"
+class AllModuleData;
 
 // 0: no old module, the modules on 50 steps are listed and 200 proposed; 1: many old modules,
 // those on 200 steps are listed and 50 proposed; 2: a few old modules, those on 50 steps are

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "common/searchpreset.h"
-#include "database/allmoduledata.h"
+
+class AllModuleData;
+struct ModuleData;
+struct UnprogComponent;
 
 // A criterion over the module, under the held model mutex; hits go to the criterion's result
 // page and their values to the model's hit lists.

@@ -3,7 +3,8 @@
 
 #include "common/jobprogress.h"
 #include "common/searchpreset.h"
-#include "database/allmoduledata.h"
+
+class AllModuleData;
 
 // Locks per module. Runs the criterion over the segments and modules it admits; hits go to its result page.
 // `progress` (when given) counts the segments searched; a cancel stops it at the next module.

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "common/searchpreset.h"
-#include "database/moduledata.h"
+
+struct KeyCommand;
+struct ModuleData;
 
 // Whether one 3-byte command {code, p1, p2} reaches the element the criterion names.
 bool CommandMatchesCriteria(ModuleData& module, const KeyCommand& command, const SearchCriteria& criteria);

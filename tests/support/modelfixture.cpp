@@ -1,6 +1,7 @@
 // modelfixture.cpp — small projects for tests.
 #include "tests/support/modelfixture.h"
 
+#include "database/allmoduledata.h"
 #include "database/moduleflags.h"
 
 ModuleData& AddKnownModule(AllModuleData& model, int segment, int id, std::uint8_t type, std::int32_t firmware)

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "database/allmoduledata.h"
+class AllModuleData;
+struct ModuleData;
 
 // Creates the segment (when missing) and module (segment, id) with a decoded identity of the
 // given hardware type and firmware; every item reads as loaded from a file, holding 0xFF

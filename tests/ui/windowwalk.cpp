@@ -205,7 +205,7 @@ void WindowWalk::WalkDialogs(const WindowVisitor& visit)
     bool check = false;
     ProjectProperties properties;
     CommandTargetBytes target{};
-    ModulePassword password{};
+    ModulePasswordBytes password{};
     const std::string yes = LangText(Text::kYes);
     const std::string no = LangText(Text::kNo);
     const std::vector<WalkedDialog> dialogs = {

@@ -224,7 +224,7 @@ void UseCodeForAllModules(const ModulePasswordBytes& code)
 
 }  // namespace
 
-bool ChangeModulePassword(int segment, int module, ModulePassword& password)
+bool ChangeModulePassword(int segment, int module, ModulePasswordBytes& password)
 {
     PasswordChangeDialog dialog;
     dialog.segment = segment;

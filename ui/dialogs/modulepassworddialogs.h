@@ -1,7 +1,7 @@
 // modulepassworddialogs.h — the module password dialogs: changing a module's password, asking for it when a module wants it, and a click on a view's password field.
 #pragma once
 
-#include "database/moduledata.h"
+#include "common/modulepassword.h"
 
 class Fl_Widget;
 class PoolGroup;
@@ -10,7 +10,7 @@ class PoolGroup;
 // confirmed with the module's current password; `password` then holds the new one (five 0xFF for
 // an empty input). A wrong current password or a differing repetition is reported and the dialog
 // stays open.
-bool ChangeModulePassword(int segment, int module, ModulePassword& password);
+bool ChangeModulePassword(int segment, int module, ModulePasswordBytes& password);
 
 // Asks for the password of a module that wants one (isComponent: still an unprogrammed component
 // of the segment). True when a code was entered and stored. Once the code was given for all

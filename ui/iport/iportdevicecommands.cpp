@@ -8,6 +8,7 @@
 #include "common/languagetext.h"
 #include "common/logging.h"
 #include "common/textnumbers.h"
+#include "database/allmoduledata.h"
 #include "database/modellivevalues.h"
 #include "kivelements/iconset.h"
 #include "kivelements/kivinput.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "database/segmentdata.h"
+struct UnprogComponent;
 
 // Asks id, name and comment in the module dialog and makes the component a new, empty module;
 // the new id, 0 when cancelled or failed.

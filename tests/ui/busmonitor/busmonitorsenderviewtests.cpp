@@ -9,6 +9,7 @@
 
 #include "database/access/parameteraccess.h"
 #include "common/viewkinds.h"
+#include "database/allmoduledata.h"
 #include "ui/viewframe/viewpool.h"
 #include "tests/support/modelfixture.h"
 #include "tests/ui/busmonitorfixture.h"

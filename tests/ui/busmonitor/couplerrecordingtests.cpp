@@ -13,6 +13,7 @@
 #include "buscommunication/busconnection.h"
 #include "buscommunication/couplerrecording.h"
 #include "common/ownsegment.h"
+#include "database/allmoduledata.h"
 #include "database/modelcomponents.h"
 #include "kivelements/kivinput.h"
 #include "kivelements/kivtoolbar.h"
