@@ -10,6 +10,7 @@
 #include "common/ownsender.h"
 #include "common/userinterface.h"
 #include "database/allmoduledata.h"
+#include "database/itemtable.h"
 #include "database/modelbusoperations.h"
 #include "database/modelcomponents.h"
 #include "database/moduleflags.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kStatusItem = 417;
 constexpr int kPortItem = 3;
 
 
@@ -287,7 +287,7 @@ void SendRebootModule(int segment, int module)
         queue.Append(pause, MatchMode::kHoldAfterEcho, 60, 0, key);
         queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xF8, 0x00), MatchMode::kDataByte6Sub, 0, 0, key);
     }
-    SetItemStatusBits(LiveModel(), segment, module, kStatusItem, ItemStatus::kAwaited);
+    SetItemStatusBits(LiveModel(), segment, module, Item::kStatus, ItemStatus::kAwaited);
     queue.Append(ShortCommand(segment, module, 0, 0x6E, 0xFF, 0x00), MatchMode::kDataByte6Sub, 0, 0, Last(key));
     queue.WaitForKey(key);
     WithModule(segment, module, [](ModuleData& m) { m.flags &= ~ModuleFlag::kLoggedIn; });

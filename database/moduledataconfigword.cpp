@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kConfigItem = 1;
 constexpr int kProjectCategory = 201;
 constexpr int kOptionUnsupported = 228;
 constexpr int kConfigUnknown = 226;
@@ -42,9 +41,9 @@ std::uint8_t AdaptLevel(std::uint8_t level, bool divide)
 
 bool ModuleData::GetConfigWord(std::uint32_t& word)
 {
-    if (IsCoupler() || !items[kConfigItem].IsKnown())
+    if (IsCoupler() || !items[Item::kConfigWord].IsKnown())
         return false;
-    word = DecodeConfigWord(items[kConfigItem], Firmware());
+    word = DecodeConfigWord(items[Item::kConfigWord], Firmware());
     return true;
 }
 
@@ -52,11 +51,11 @@ bool ModuleData::SetConfigWord(std::uint32_t word)
 {
     if (IsCoupler())
         return false;
-    auto& d = items[kConfigItem].data;
+    auto& d = items[Item::kConfigWord].data;
     d[1] = static_cast<std::uint8_t>(word);
     d[2] = static_cast<std::uint8_t>(word >> 8 | 0x38 | (Firmware() < kFirstWithStepModeBit ? 0x40 : 0));
     d[3] = static_cast<std::uint8_t>(word >> 16 | 0x1F);
-    MarkItemEdited(kConfigItem);
+    MarkItemEdited(Item::kConfigWord);
     MarkFeaturesStale();
     return true;
 }
@@ -77,9 +76,9 @@ bool ModuleData::GetFeatureNibble(std::uint8_t& nibbles)
         bits |= 1;
     if (GetIdentity()->GetOutputCount() == 4)
         bits |= 2;
-    if (firmware >= kFirstWithStepModeBit && !items[kConfigItem].IsKnown())
+    if (firmware >= kFirstWithStepModeBit && !items[Item::kConfigWord].IsKnown())
         return false;
-    if (DecodeConfigWord(items[kConfigItem], firmware) & kStepModeBit)
+    if (DecodeConfigWord(items[Item::kConfigWord], firmware) & kStepModeBit)
         bits |= 4;
     nibbles = moduleId % 2 == 1 ? static_cast<std::uint8_t>((nibbles & 0xF0) | bits)
                                 : static_cast<std::uint8_t>((nibbles & 0x0F) | bits << 4);

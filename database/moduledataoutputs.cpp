@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kOutputsItem = 49;
-constexpr int kOldOutputsItem = 5;
 constexpr std::uint8_t kMotorMode = 4;
 
 // Current layout: mode <-> low three bits of the output byte.
@@ -81,7 +79,7 @@ bool ModuleData::GetOutputs(OutputRecord& record)
     const std::int32_t firmware = Firmware();
 
     if (firmware < kFirstWithNewOutputs) {
-        const ModuleItem& item = items[kOldOutputsItem];
+        const ModuleItem& item = items[Item::kOutputsOld];
         if (!item.IsKnown())
             return false;
         const std::uint8_t x = item.data[1];
@@ -101,7 +99,7 @@ bool ModuleData::GetOutputs(OutputRecord& record)
     }
 
     const bool fixedMotor = IsFixedMotorType(identity.hardwareType);
-    const ModuleItem& item = items[kOutputsItem];
+    const ModuleItem& item = items[Item::kOutputs];
     if (!item.IsKnown()) {
         if (!fixedMotor)
             return false;
@@ -155,7 +153,7 @@ bool ModuleData::SetOutputs(const OutputRecord& record)
     const bool motorPair = record.outputs[0].mode == kMotorMode;
 
     if (firmware < kFirstWithNewOutputs) {
-        std::uint8_t& x = items[kOldOutputsItem].data[1];
+        std::uint8_t& x = items[Item::kOutputsOld].data[1];
         if (record.kind == 0) {
             x = 0xFF;
         } else if (motorPair) {
@@ -166,11 +164,11 @@ bool ModuleData::SetOutputs(const OutputRecord& record)
             if (record.optionFlag && firmware >= kFirstWithOutputOptionFlag)
                 x |= 0x80;
         }
-        MarkItemEdited(kOldOutputsItem);
+        MarkItemEdited(Item::kOutputsOld);
         return true;
     }
 
-    auto& d = items[kOutputsItem].data;
+    auto& d = items[Item::kOutputs].data;
     const int count = GetIdentity()->GetOutputCount();
     const bool hasOutputs = record.kind == 1 || record.kind == 2;
     for (int o = 0; o < 4; ++o) {
@@ -200,6 +198,6 @@ bool ModuleData::SetOutputs(const OutputRecord& record)
     d[13] = record.optionFlag && firmware >= kFirstWithDaliAddressing
                 ? static_cast<std::uint8_t>((record.optionValues[0] & 7) << 4 | (record.optionValues[1] & 0xF))
                 : 0xFF;
-    MarkItemEdited(kOutputsItem);
+    MarkItemEdited(Item::kOutputs);
     return true;
 }

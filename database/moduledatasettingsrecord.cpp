@@ -14,7 +14,6 @@ constexpr std::uint8_t kNoReceiver = 0xFF;
 // The first id a status message may go to: a server's.
 constexpr int kFirstStatusReceiverId = 1;
 
-constexpr int kCouplerItem = 37;
 // Data byte 1: the coupler's id, 0xFF for the module's own; bit 7 set switches the coupler off,
 // which a store writes as 254.
 constexpr std::uint8_t kCouplerOwnId = 0xFF;
@@ -95,7 +94,7 @@ void ModuleData::SetStatusReceivers(const StatusReceivers& record)
 bool ModuleData::GetSegmentCouplerSettings(CouplerSettings& record)
 {
     record = CouplerSettings{};
-    const ModuleItem& item = items[kCouplerItem];
+    const ModuleItem& item = items[Item::kCouplerSettings];
     if (!item.IsKnown())
         return false;
     const auto& d = item.data;
@@ -119,11 +118,11 @@ void ModuleData::SetSegmentCouplerSettings(const CouplerSettings& record)
 {
     if (!IsSegmentCouplerType(GetIdentity()->hardwareType))
         return;
-    auto& d = items[kCouplerItem].data;
+    auto& d = items[Item::kCouplerSettings].data;
     d[1] = record.enabled ? record.couplerId : kCouplerOffId;
     d[2] = record.mode;
     d[3] = static_cast<std::uint8_t>(kCouplerAlwaysSetBits | (record.option & kCouplerOptionBits) |
                                      (record.flag5 ? 0 : kCouplerFlag5ClearBit));
     d[4] = record.byte4;
-    MarkItemEdited(kCouplerItem);
+    MarkItemEdited(Item::kCouplerSettings);
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kFirstLimitItem = 23;
-constexpr int kFirstValueItem = 27;
 constexpr int kCurrentRegisters = 4;
 
 }  // namespace
@@ -21,8 +19,8 @@ bool ModuleData::GetThresholdRegister(int reg, ThresholdRegisterRecord& record)
     if (Firmware() >= kFirstWithExtendedRegulators) {
         if (reg < 0 || reg >= kCurrentRegisters)
             return false;
-        const ModuleItem& a = items[kFirstLimitItem + reg];
-        const ModuleItem& b = items[kFirstValueItem + reg];
+        const ModuleItem& a = items[Item::kThresholdLimitFirst + reg];
+        const ModuleItem& b = items[Item::kThresholdValueFirst + reg];
         if (!a.IsKnown() || !b.IsKnown())
             return false;
         for (int i = 0; i < 4; ++i)
@@ -38,7 +36,7 @@ bool ModuleData::GetThresholdRegister(int reg, ThresholdRegisterRecord& record)
         return true;
     }
     record.layout = 1;
-    const ModuleItem& a = items[kFirstLimitItem];
+    const ModuleItem& a = items[Item::kThresholdLimitFirst];
     if (reg != 0 || !a.IsKnown())
         return false;
     for (int i = 0; i < 5; ++i)
@@ -60,8 +58,8 @@ bool ModuleData::SetThresholdRegister(int reg, const ThresholdRegisterRecord& re
     if (Firmware() >= kFirstWithExtendedRegulators) {
         if (reg < 0 || reg >= kCurrentRegisters)
             return false;
-        const int ia = kFirstLimitItem + reg;
-        const int ib = kFirstValueItem + reg;
+        const int ia = Item::kThresholdLimitFirst + reg;
+        const int ib = Item::kThresholdValueFirst + reg;
         if ((items[ia].status | items[ib].status) & ItemStatus::kNotPresent)
             return false;
         ModuleItem& a = items[ia];
@@ -81,12 +79,12 @@ bool ModuleData::SetThresholdRegister(int reg, const ThresholdRegisterRecord& re
     }
     if (reg != 0)
         return false;
-    ModuleItem& a = items[kFirstLimitItem];
+    ModuleItem& a = items[Item::kThresholdLimitFirst];
     // The older firmware keeps no mode: its byte is the high byte of the fifth limit, which
     // therefore keeps both its bytes (an unused 0xFFFF must not turn into a limit of 255).
     for (int i = 0; i < 5; ++i)
         PutItemU16(a, 2 + 2 * i, record.limits[i]);
     PutItemU16(a, 12, record.values[0]);
-    MarkItemEdited(kFirstLimitItem);
+    MarkItemEdited(Item::kThresholdLimitFirst);
     return true;
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kFirstVariableItem = 6;
 constexpr int kLimitItems[] = {8, 9};
 constexpr int kItem10 = 10;
 constexpr int kItem11 = 11;
@@ -56,9 +55,9 @@ void CopyIn(ModuleItem& item, int to, const std::array<std::uint8_t, N>& in)
 int ModuleData::GetVariables(VariablesRecord& record)
 {
     FillRecord(record, 0xFF);
-    if (IsCoupler() || Firmware() < kFirstWithNewVariables || !items[kFirstVariableItem].IsKnown())
+    if (IsCoupler() || Firmware() < kFirstWithNewVariables || !items[Item::kVariableFirst].IsKnown())
         return 0;
-    CopyOut(items[kFirstVariableItem], 2, record.item6);
+    CopyOut(items[Item::kVariableFirst], 2, record.item6);
     int parts = 1;
     if (items[7].IsKnown()) {
         CopyOut(items[7], 2, record.item7);
@@ -89,7 +88,7 @@ bool ModuleData::SetVariables(const VariablesRecord& record)
     const std::int32_t firmware = Firmware();
     if (IsCoupler() || firmware < kFirstWithNewVariables)
         return false;
-    CopyIn(items[kFirstVariableItem], 2, record.item6);
+    CopyIn(items[Item::kVariableFirst], 2, record.item6);
     CopyIn(items[7], 2, record.item7);
     for (int i = 0; i < 2; ++i) {
         ModuleItem& item = items[kLimitItems[i]];
@@ -100,7 +99,7 @@ bool ModuleData::SetVariables(const VariablesRecord& record)
     }
     CopyIn(items[kItem10], 2, record.item10);
     items[kItem10].data[10] = record.item10Byte10;
-    for (int item = kFirstVariableItem; item <= kItem10; ++item)
+    for (int item = Item::kVariableFirst; item <= kItem10; ++item)
         MarkItemEdited(item);
     if (firmware >= kFirstWithVariableItem11) {
         CopyIn(items[kItem11], 2, record.item11);

@@ -16,15 +16,10 @@ constexpr int kSecondKeyItem = 67;
 constexpr int kKeyTableStride = 16;
 constexpr int kKeyCommandByte = 3;
 
-constexpr int kOldOutputItem = 5;
-constexpr int kOutputItem = 49;
 
-constexpr int kVariableItem = 6;
-constexpr int kFirstThresholdItem = 23;
 constexpr int kThresholdRegisters = 4;
 constexpr int kRegulators = 2;
 constexpr int kLamps = 12;
-constexpr int kSumItem = 36;
 constexpr int kSumSlots = 6;
 constexpr int kSceneRegisters = 10;
 
@@ -78,16 +73,16 @@ int UsedOutputs(const Items& in, const ModuleIdentity& identity, int available)
         const std::uint8_t type = identity.hardwareType;
         if (type == 25 || type == 27 || type == 31)
             return 4;
-        if (!in.Known(kOutputItem))
+        if (!in.Known(Item::kOutputs))
             return 0;
         int used = 0;
         for (int i = 0; i < available; ++i)
-            used += (in.Byte(kOutputItem, 2 + i) & 0x0F) != 0x0F;
+            used += (in.Byte(Item::kOutputs, 2 + i) & 0x0F) != 0x0F;
         return used;
     }
-    if (!in.Known(kOldOutputItem))
+    if (!in.Known(Item::kOutputsOld))
         return 0;
-    const std::uint8_t bits = in.Byte(kOldOutputItem, 1);
+    const std::uint8_t bits = in.Byte(Item::kOutputsOld, 1);
     return ((bits & 0x07) != 0x07) + ((bits & 0x38) != 0x38);
 }
 
@@ -96,7 +91,7 @@ int UsedThresholds(const Items& in, std::int32_t firmware)
     int used = 0;
     if (firmware >= kFirstWithExtendedRegulators) {
         for (int r = 0; r < kThresholdRegisters; ++r) {
-            const int item = kFirstThresholdItem + r;
+            const int item = Item::kThresholdLimitFirst + r;
             if (!in.Known(item) || !in.Known(item + kThresholdRegisters) || in.Word(item, 12) == 0xFFFF ||
                 !in.IsSet(item, 10))
                 continue;
@@ -105,10 +100,10 @@ int UsedThresholds(const Items& in, std::int32_t firmware)
         }
         return used;
     }
-    if (!in.Known(kFirstThresholdItem) || in.Word(kFirstThresholdItem, 12) == 0xFFFF)
+    if (!in.Known(Item::kThresholdLimitFirst) || in.Word(Item::kThresholdLimitFirst, 12) == 0xFFFF)
         return 0;
     for (int d = 2; d <= 10; d += 2)
-        used += in.Word(kFirstThresholdItem, d) != 0xFFFF;
+        used += in.Word(Item::kThresholdLimitFirst, d) != 0xFFFF;
     return used;
 }
 
@@ -164,7 +159,7 @@ void Summarise(ModuleData& module, ModuleUsageSummary& summary)
     if (identity.HasNewVariables()) {
         int used = 0;
         for (int d = 2; d <= 13; ++d)
-            used += in.Known(kVariableItem) && in.IsSet(kVariableItem, d);
+            used += in.Known(Item::kVariableFirst) && in.IsSet(Item::kVariableFirst, d);
         summary[Variables] = {UsageCount(used), 12};
     } else {
         summary[Variables] = {3, 3};   // the fixed variables of older firmware and couplers
@@ -180,7 +175,7 @@ void Summarise(ModuleData& module, ModuleUsageSummary& summary)
     summary[Lamps] = {UsageCount(lamps), UsageCount(identity.HasLamps() ? kLamps : 0)};
     int sums = 0;
     for (int i = 0; i < kSumSlots; ++i)
-        sums += in.Known(kSumItem) && in.IsSet(kSumItem, 2 + 2 * i) && in.IsSet(kSumItem, 3 + 2 * i);
+        sums += in.Known(Item::kSums) && in.IsSet(Item::kSums, 2 + 2 * i) && in.IsSet(Item::kSums, 3 + 2 * i);
     summary[Sums] = {UsageCount(sums), UsageCount(identity.GetSumCount())};
     summary[Timer] = {UsageCount(in.Known(Item::kTimer) && in.IsSet(Item::kTimer, 2)), UsageCount(identity.HasTimer())};
     const int codes = in.Known(Item::kTransponderEnable)

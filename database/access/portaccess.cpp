@@ -11,9 +11,7 @@ namespace {
 
 constexpr int kIPortCodesItem = 31;
 constexpr int kTPortSettingsItem = 54;
-constexpr int kFirstMappingItem = 17;
 constexpr int kMappingItems = 5;
-constexpr int kMappingExtraItem = 22;
 
 IPortFlashDeviceData* FirstFlashDevice(ModuleData& m, std::uint8_t type)
 {
@@ -73,12 +71,12 @@ bool GetTPortMapping(AllModuleData& model, int segment, int module, TPortMapping
             return false;
         bool complete = true;
         for (int i = 0; i < kMappingItems && complete; ++i) {
-            const ModuleItem& item = m.items[kFirstMappingItem + i];
+            const ModuleItem& item = m.items[Item::kTPortFirst + i];
             complete = item.IsKnown();
             if (complete)
                 std::copy_n(item.data.begin() + 2, 12, record.mapping.begin() + 12 * i);
         }
-        const ModuleItem& extra = m.items[kMappingExtraItem];
+        const ModuleItem& extra = m.items[Item::kTPortLast];
         if (!extra.IsKnown())
             return false;
         record.byte2 = extra.data[2];
@@ -103,15 +101,15 @@ void SetTPortMapping(AllModuleData& model, int segment, int module, const TPortM
         if (record.length >= 0 && record.length < kTPortMappingLength)
             mapping[static_cast<std::size_t>(record.length)] = 0;
         for (int i = 0; i < kMappingItems; ++i) {
-            std::copy_n(mapping.begin() + 12 * i, 12, m.items[kFirstMappingItem + i].data.begin() + 2);
-            m.MarkItemEdited(kFirstMappingItem + i);
+            std::copy_n(mapping.begin() + 12 * i, 12, m.items[Item::kTPortFirst + i].data.begin() + 2);
+            m.MarkItemEdited(Item::kTPortFirst + i);
         }
-        auto& d = m.items[kMappingExtraItem].data;
+        auto& d = m.items[Item::kTPortLast].data;
         d[2] = record.byte2;
         d[3] = record.bytes34[0];
         d[4] = record.bytes34[1];
         d[5] = record.byte5;
-        m.MarkItemEdited(kMappingExtraItem);
+        m.MarkItemEdited(Item::kTPortLast);
         return true;
     });
 }

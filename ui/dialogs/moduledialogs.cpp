@@ -16,6 +16,7 @@
 #include "common/textencoding.h"
 #include "common/textnumbers.h"
 #include "database/allmoduledata.h"
+#include "database/itemtable.h"
 #include "database/modelbusoperations.h"
 #include "database/access/parameteraccess.h"
 #include "kivelements/dialogframe.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int kDialogFirstId = kFirstModuleId;   // module and segment ids both start at 5
 constexpr int kNoId = 255;
-constexpr int kCouplerSettingsItem = 37;
 
 bool Contains(const std::vector<int>& list, int value)
 {
@@ -312,7 +312,7 @@ std::vector<int> ModuleIdChoices(const ModuleIdentity& identity, int segment, in
         // The settings item as stored: 255 in its second byte means no coupler id of its own.
         CouplerSettings settings;
         std::array<std::uint8_t, 14> raw{};
-        GetItemData(model, segment, moduleId, kCouplerSettingsItem, raw);
+        GetItemData(model, segment, moduleId, Item::kCouplerSettings, raw);
         if (!GetSegmentCouplerSettings(model, segment, moduleId, settings) || raw[1] == 255)
             last = kLastSegmentId;
         std::array<std::uint8_t, 128> ids{};
