@@ -15,6 +15,10 @@ bash scripts/checkflags.sh
 # and passed by that name; every text the program can show (computed ones by their declared ranges)
 # is worded in both languages and fits the arguments its uses pass.
 python3 scripts/checktexts.py
+# Inside a folder of ui/ and database/ the files include one way, a header and its .cpp as one.
+python3 scripts/checkfolderloops.py
+# The README's map names what the code holds, and the program finds no menu entry by its label.
+python3 scripts/checkmapclaims.py
 
 jobs=$(nproc)
 # Each phase says when it starts, so a slow run shows where its time went.

@@ -398,7 +398,6 @@ TabWindow* RestorePanelWindow(Fl_Widget* panel, const WindowGeometry& record)
     window->add(panel);
     panel->resize(0, 4, record.width, record.height);
     window->resizable(panel);
-    window->user_data(const_cast<char*>(window->label()));
     window->set_non_modal();
     window->callback(MainWindowCommands::cb_checkVisibles);
     return window;

@@ -23,6 +23,7 @@
 #include "kivelements/mainwindowgroup.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/tabwindow.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewsave.h"
 #include "ui/dialogs/aboutdialog.h"
@@ -72,6 +73,25 @@ const char* SelectedTreeLabel()
     const MainWindowDoors* main = MainDoors();
     Fl_Tree_Item* item = main && main->Tree() ? main->Tree()->first_selected_item() : nullptr;
     return item ? item->label() : nullptr;
+}
+
+// The View/Panels entry's command for the panel the widget is, or the detached window holds;
+// null for anything else (the panel area itself).
+MenuCommand* PanelToggleCommand(Fl_Widget& widget)
+{
+    Fl_Widget* panel = &widget;
+    if (auto* window = dynamic_cast<TabWindow*>(&widget); window && window->children() > 1)
+        panel = window->child(1);   // child 0 is the window's top bar
+    MainWindowDoors* main = MainDoors();
+    if (!main)
+        return nullptr;
+    if (panel == static_cast<Fl_Widget*>(main->MessagesPanel()))
+        return MainWindowCommands::cb_toggleMessageDisplay;
+    if (panel == static_cast<Fl_Widget*>(main->Templates()))
+        return MainWindowCommands::cb_toggleTemplateDisplay;
+    if (panel == static_cast<Fl_Widget*>(main->Monitor()))
+        return MainWindowCommands::cb_toggleBusMonitorDisplay;
+    return nullptr;
 }
 
 }  // namespace
@@ -311,11 +331,11 @@ void MainWindowCommands::cb_language(Fl_Widget*, void* data)
     SwitchLanguage(static_cast<const char*>(data));
 }
 
-void MainWindowCommands::cb_checkVisibles(Fl_Widget* widget, void* data)
+void MainWindowCommands::cb_checkVisibles(Fl_Widget* widget, void*)
 {
     LogToolCommand("cb_checkVisibles");
     if (Fl_Menu_Bar* menu = MainMenuBar(); menu && widget)
-        SyncPanelMark(*widget, static_cast<const char*>(data), *menu);
+        SyncPanelMark(*widget, PanelToggleCommand(*widget), *menu);
 }
 
 void MainWindowCommands::cb_help(Fl_Widget*, void*)

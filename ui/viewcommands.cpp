@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr std::size_t kMenuPathMax = 99;
-
 void MarkNewData(const PoolGroup* view)
 {
     if (view)
@@ -83,10 +81,8 @@ void TogglePanel(Fl_Widget& panel, bool marked, Fl_Drag_Tabs& panelArea)
     DropEmptyPanelWindow(holder);
 }
 
-void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu)
+void SyncPanelMark(Fl_Widget& widget, MenuCommand* toggle, Fl_Menu_& menu)
 {
-    if (!label)
-        return;
     if (auto* window = dynamic_cast<TabWindow*>(&widget)) {
         if (window->children() > 1) {
             Fl_Widget* panel = window->child(1);   // child 0 is the window's top bar
@@ -96,21 +92,17 @@ void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu)
         }
         window->hide();
     }
-    const std::string path = LangText(Text::kViewPanels) + label;
-    if (path.size() > kMenuPathMax || !SetMenuMark(menu, path, widget.visible() != 0))
-        FILE_LOG->warn("NoMenuEntryForPanel {}", label);
-}
-
-bool SetMenuMark(Fl_Menu_& menu, const std::string& path, bool on)
-{
-    auto* entry = const_cast<Fl_Menu_Item*>(menu.find_item(path.c_str()));
-    if (!entry)
-        return false;
-    if (on)
-        entry->set();
+    if (!toggle)
+        return;
+    const int entry = FindMenuEntry(menu, toggle, 0);
+    if (entry < 0) {
+        FILE_LOG->warn("NoMenuEntryForPanel {}", widget.label() ? widget.label() : "");
+        return;
+    }
+    if (widget.visible())
+        menu.mode(entry, menu.mode(entry) | FL_MENU_VALUE);
     else
-        entry->clear();
-    return true;
+        menu.mode(entry, menu.mode(entry) & ~FL_MENU_VALUE);
 }
 
 void SetReadOutProgress(bool show, Fl_Widget* projectTree)

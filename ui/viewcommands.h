@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/menuentries.h"
+
 class Fl_Drag_Tabs;
 class Fl_Menu_;
 class Fl_Widget;
@@ -16,14 +18,11 @@ class KIVTree;
 // keeps the title of the window it sat in and leaves it; that window's callback then follows.
 void TogglePanel(Fl_Widget& panel, bool marked, Fl_Drag_Tabs& panelArea);
 
-// The callback of the panel area and the detached panel windows (label: the panel's title,
-// null for the panel area). A detached window hides with its panel; the menu entry named by
-// text 1615 and the label gets the check mark while the widget is visible. A label without its
-// entry changes nothing.
-void SyncPanelMark(Fl_Widget& widget, const char* label, Fl_Menu_& menu);
-
-// Sets or clears the check mark of the menu entry with the path; false when there is none.
-bool SetMenuMark(Fl_Menu_& menu, const std::string& path, bool on);
+// What the panel area and the detached panel windows do when they call back. A detached window
+// hides with its panel, which keeps the window's title; the View/Panels entry whose command is
+// `toggle` gets the check mark while the widget is visible. The entry is found by its command, so
+// a translated title never decides it; no command, or a menu without its entry, changes no mark.
+void SyncPanelMark(Fl_Widget& widget, MenuCommand* toggle, Fl_Menu_& menu);
 
 // Stores the read-out progress setting and redraws the tree.
 void SetReadOutProgress(bool show, Fl_Widget* projectTree);

@@ -38,6 +38,11 @@
 
 namespace {
 
+// The View/Panels entries' commands in the fixture's menu; the tests never run them.
+void ToggleMessages(Fl_Widget*, void*) {}
+void ToggleMonitor(Fl_Widget*, void*) {}
+void ToggleTemplates(Fl_Widget*, void*) {}
+
 // A main window with a module area, an input standing for the tree and a right-hand panel area
 // holding three panels.
 class MainWindowParts : public ::testing::Test {
@@ -53,8 +58,8 @@ protected:
             AddKnownModule(LiveModel(), 5, id, 1, 0x160901);
         window = std::make_unique<Fl_Window>(0, 0, 1000, 700);
         menu = new Fl_Menu_Bar(0, 0, 1000, 25);
-        menu->add("T1615Messages", 0, nullptr, nullptr, FL_MENU_TOGGLE | FL_MENU_VALUE);
-        menu->add("T1615Monitor", 0, nullptr, nullptr, FL_MENU_TOGGLE | FL_MENU_VALUE);
+        menu->add("T1615Messages", 0, ToggleMessages, nullptr, FL_MENU_TOGGLE | FL_MENU_VALUE);
+        menu->add("T1615Monitor", 0, ToggleMonitor, nullptr, FL_MENU_TOGGLE | FL_MENU_VALUE);
         tree = new Fl_Input(0, 30, 100, 25);
         area = new KIVTabs(110, 30, 600, 600, 0, 0);
         area->end();
@@ -163,16 +168,23 @@ TEST_F(MainWindowParts, ClosingADetachedPanelWindowClearsItsMark)
     monitor->label("renamed while detached");
     Pump(0.01);
     ASSERT_TRUE(Marked("T1615Monitor"));
-    SyncPanelMark(*detached, "Monitor", *menu);   // the close box runs the window's callback
+    SyncPanelMark(*detached, ToggleMonitor, *menu);   // the close box runs the window's callback
     EXPECT_FALSE(detached->visible());
     EXPECT_FALSE(monitor->visible());
     EXPECT_STREQ(monitor->label(), "Monitor") << "the panel keeps the window's title";
     EXPECT_FALSE(Marked("T1615Monitor"));
 
-    // A title without its menu entry, or a path too long for the menu, changes no mark.
-    SyncPanelMark(*Panel("Messages"), "Templates", *menu);
-    SyncPanelMark(*Panel("Messages"), std::string(120, 'x').c_str(), *menu);
+    // The entry is found by its command, whatever the titles: a command the menu does not hold,
+    // or none (the panel area itself), changes no mark.
+    Panel("Messages")->hide();
+    SyncPanelMark(*Panel("Messages"), ToggleTemplates, *menu);
+    SyncPanelMark(*Panel("Messages"), nullptr, *menu);
     EXPECT_TRUE(Marked("T1615Messages"));
+    Panel("Messages")->label("T1615Monitor");
+    SyncPanelMark(*Panel("T1615Monitor"), ToggleMessages, *menu);
+    EXPECT_FALSE(Marked("T1615Messages")) << "the messages' entry follows the messages, not a title";
+    Panel("T1615Monitor")->label("Messages");
+    Panel("Messages")->show();
 
     // Marking brings the panel back into the panel area; the emptied window goes.
     Fl_Widget_Tracker emptied(detached);
