@@ -15,6 +15,7 @@
 #include "common/languagetext.h"
 #include "common/settingsinifile.h"
 #include "database/allmoduledata.h"
+#include "ui/viewframe/dragtabs.h"
 #include "ui/viewframe/kivtabs.h"
 #include "tests/ui/assembledprogram.h"
 #include "tests/ui/menulabels.h"
@@ -23,6 +24,7 @@
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/dialogs/connectdialog.h"
 #include "ui/services/messages.h"
+#include "ui/uitexts.h"
 #include "ui/dialogs/searchresults.h"
 
 namespace {
@@ -120,6 +122,34 @@ TEST_P(AssembledMenu, ViewTogglesTakePanelsOutAndBackWithTheirMarks)
         EXPECT_EQ(c.panel->parent(), window->rightTabs);
         EXPECT_TRUE(marked(c.entry));
     }
+}
+
+// A detached panel's window that closes clears the mark of its panel's own entry, whatever the
+// window's title: the entry is found by its command, so a title no label matches (a text that
+// changed or came out blank) leaves no mark behind.
+TEST_P(AssembledMenu, ClosingADetachedPanelClearsItsOwnMarkWhateverItsTitle)
+{
+    Start({"--no-start-dialog"}, GetParam());
+    const auto marked = [&](int entry) { return window->menuBar->menu()[FindMenuIndex(*window->menuBar, LangText(entry))].value() != 0; };
+    BusMonitor& monitor = *window->busMonitor;
+    Fl_Drag_Tabs::_dragged_widget = &monitor;
+    window->rightTabs->DropOutside(window->x_root() + window->w() + 20, 100);
+    Pump(0.02);
+    Fl_Window* detached = monitor.window();
+    ASSERT_NE(detached, window);
+    ASSERT_TRUE(marked(Text::kViewPanelsBusMonitor));
+
+    detached->copy_label("Monitor 2");
+    detached->do_callback();   // its close box
+    Pump(0.02);
+    EXPECT_FALSE(monitor.visible());
+    EXPECT_FALSE(marked(Text::kViewPanelsBusMonitor));
+    EXPECT_TRUE(marked(Text::kViewPanelsMessages)) << "the other panels keep their marks";
+
+    PickMenu(Text::kViewPanelsBusMonitor);
+    Pump(0.02);
+    EXPECT_EQ(monitor.parent(), window->rightTabs);
+    EXPECT_TRUE(marked(Text::kViewPanelsBusMonitor));
 }
 
 TEST_P(AssembledMenu, ThemeEntriesSwitchAndStoreTheTheme)
