@@ -33,8 +33,8 @@ public:
     void CloseModuleViews(int segment, int module, bool discard, ViewKind kind);
     // Activates or deactivates the module's views and reloads unchanged ones with new data.
     void refreshAllTabs(int segment, int module);
-    // A view dragged out of the area is filed as a normal view first, so its window does not
-    // take a preview with it.
+    // A preview view dragged out of the area stops being the preview: it is filed as a normal
+    // view first, then leaves for a window of its own.
     void DropOutside(int screenX, int screenY) override;
     // Docks the detached window when the screen point lies in the dock zone over this area.
     bool DockWindow(TabWindow* window, int screenX, int screenY);
