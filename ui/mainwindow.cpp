@@ -33,6 +33,7 @@
 #include "ui/viewframe/viewpool.h"
 #include "ui/busmonitor/busmonitor.h"
 #include "ui/projecttree/componentmenu.h"
+#include "ui/projecttree/moduleclipboard.h"
 #include "ui/kit/desktopscreens.h"
 #include "ui/kit/filechooser.h"
 #include "ui/dialogs/kivsearch.h"
@@ -266,6 +267,7 @@ void MainWindow::BuildBody(int w, int h)
     templateTree->labelmarginleft(2);
     templateTree->connectorwidth(16);
     templateTree->callback(TemplateTreeCallback);
+    templateTree->deleteModule = cb_deleteModule;
     templateTree->end();
     busMonitor = new BusMonitor(panelX, kStripHeight, right, bodyHeight);
     Fl_Group::current(this);

@@ -37,7 +37,7 @@
 #include "ui/services/mainwindowdoors.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/services/modulecaption.h"
-#include "ui/projecttree/moduleclipboard.h"
+#include "ui/projecttree/modulebackup.h"
 #include "ui/dialogs/moduledialogs.h"
 #include "ui/projecttree/projecttree.h"
 #include "ui/services/treerebuild.h"

@@ -1,16 +1,12 @@
 // moduleclipboard.cpp — a module's whole configuration copied, pasted onto another module, deleted on the bus or removed from the project.
 #include "ui/projecttree/moduleclipboard.h"
 
-// Before the toolkit headers: the X11 ones they bring in define None, a name the template tree uses.
-#include "ui/projecttree/templatetree.h"
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
 
 #include <FL/Fl.H>
-#include <fmt/format.h>
 
 #include "common/langformat.h"
 #include "common/languagetext.h"
@@ -33,6 +29,7 @@
 #include "platform/userfolders.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/projecttree/componentmodules.h"
+#include "ui/projecttree/modulebackup.h"
 #include "ui/services/mainwindowdoors.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/services/modulecaption.h"
@@ -40,7 +37,6 @@
 
 namespace {
 
-constexpr std::size_t kBackupNameLength = 39;
 constexpr const char kClipboardFileName[] = "copyPaste.kve";
 
 // The module last copied, as the paste question names it.
@@ -84,40 +80,6 @@ void PasteOnline(AllModuleData& model, int segment, int module)
 }
 
 }  // namespace
-
-bool BackUpModuleIntoTrash(AllModuleData& model, int segment, int module)
-{
-    const std::string name = ModuleBackupName(model, segment, module);
-    bool listed = false;
-    TemplateTree* tree = MainTemplateTree();
-    Fl_Tree_Item* trash = tree != nullptr ? tree->TrashRow() : nullptr;
-    for (int k = 0; trash != nullptr && k < trash->children() && !listed; ++k)
-        listed = trash->child(k)->label() != nullptr && name == trash->child(k)->label();
-    // The backup of the same name may be the only copy left of a module deleted before: the
-    // user decides before it is replaced, not after.
-    if (listed && !ConfirmClipboardAction(Text::kBackupWouldReplaceOrFailed))
-        return false;
-    if (trash != nullptr && !listed)
-        tree->KIVTree::AddItem(name, trash);
-    const std::string path = JoinPath(TemplatesIni().TrashFolder(), name + ".kve");
-    const bool saved = model.SaveTemplateFile(path, CurrentUserName(), segment, module);
-    FILE_LOG->info("backup of module {} {} to {}: {}", segment, module, path, saved ? "saved" : "failed");
-    return saved || ConfirmClipboardAction(Text::kBackupWouldReplaceOrFailed);
-}
-
-std::string ModuleBackupName(AllModuleData& model, int segment, int module)
-{
-    std::string name;
-    GetModuleName(model, segment, module, name);
-    name = CleanFileName(name.substr(0, kBackupNameLength));
-    if (!name.empty())
-        return name;
-    name = fmt::format("M {}", module);
-    const std::optional<ModuleIdentity> identity = GetModuleIdentity(model, segment, module);
-    if (identity.has_value() && GetModuleFlags(model, segment, module, ModuleFlag::kIdentityDecoded) != 0)
-        name += fmt::format(" {}", identity->GetHardwareTypeName(false));
-    return CleanFileName(name);
-}
 
 void cb_copyModule(Fl_Widget*, void* data)
 {

@@ -21,7 +21,6 @@
 #include "platform/userfolders.h"
 #include "protocol/sendrequestkind.h"
 #include "ui/kit/messageboxes.h"
-#include "ui/projecttree/moduleclipboard.h"
 #include "ui/projecttree/projecttreetexts.h"
 #include "ui/projecttree/shippedtemplatenames.h"
 
@@ -507,7 +506,8 @@ bool TemplateTree::DropItem(Fl_Tree_Item* target, Fl_Tree_Item* source)
         return false;
     if (target == trashRow_) {
         SetModuleName(model, segment, module, name);
-        cb_deleteModule(this, reinterpret_cast<void*>(static_cast<std::intptr_t>(segment * 256 + module)));
+        if (deleteModule != nullptr)
+            deleteModule(this, reinterpret_cast<void*>(static_cast<std::intptr_t>(segment * 256 + module)));
         return false;
     }
     Fl_Tree_Item* row = KIVTree::AddItem(name, target);

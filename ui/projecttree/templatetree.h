@@ -49,6 +49,9 @@ public:
     Fl_Tree_Item* currentRow = nullptr;      // the row last clicked or dragged
     Fl_Tree_Item* currentParent = nullptr;   // its parent at the time of the click
     bool clickPending = false;               // the callback runs for a mouse press
+    // The module menu's delete on the bus, handed by the main window: a module row dropped on the
+    // trash runs it (data: segment × 256 + module) once the module took its template name.
+    Fl_Callback* deleteModule = nullptr;
 
     Item Root() override { return root(); }
     Item AddItem(const std::string& label, Item parent) override;

@@ -5,7 +5,6 @@
 
 #include "common/templatetreeitems.h"
 #include "kivelements/dragloop.h"
-#include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/poolgroup.h"
 #include "kivelements/screenplace.h"
 #include "ui/viewframe/tabwindow.h"
@@ -125,14 +124,12 @@ void Fl_Drag_Tabs::DropOutside(int screenX, int screenY)
 {
     Fl_Widget* tab = _dragged_widget;
     _dragged_widget = nullptr;
-    if (tab == nullptr || dynamic_cast<KIVTabs*>(tab) != nullptr)
+    if (tab == nullptr || dynamic_cast<Fl_Drag_Tabs*>(tab) != nullptr)
         return;
     Fl_Window* own = window();
     Fl_Group* current = Fl_Group::current();
     Fl_Group::current(nullptr);
     if (auto* view = dynamic_cast<PoolGroup*>(tab)) {
-        if (auto* tabs = dynamic_cast<KIVTabs*>(this))
-            tabs->ClearPreview(view);
         Fl_Group* source = view->parent();
         auto* window = new PoolWindow(screenX, screenY, view->w(), view->h());
         if (source != nullptr)

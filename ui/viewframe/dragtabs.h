@@ -20,7 +20,7 @@ public:
     void move_tab(Fl_Widget* before, Fl_Drag_Tabs* source);
     // The dragged tab landed on no group: a view gets a window of its own, a panel one from the
     // make-window callback. Screen coordinates.
-    void DropOutside(int screenX, int screenY);
+    virtual void DropOutside(int screenX, int screenY);
 
     int areaId = 0;
     MakeTabWindow makeWindow;

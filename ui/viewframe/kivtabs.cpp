@@ -11,6 +11,7 @@
 #include "database/segmentdata.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/previewview.h"
 #include "ui/viewframe/tabwindow.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewscrollbars.h"
@@ -24,8 +25,6 @@ constexpr std::size_t kTabLabelBytes = 44;
 constexpr Fl_Font kPreviewFont = 3;   // bold italic
 constexpr int kDockInset = 10;
 constexpr int kDockZoneHeight = 50;
-
-PoolGroup* previewView = nullptr;
 
 bool Matches(int wanted, int value) { return wanted == -1 || wanted == value; }
 
@@ -51,10 +50,6 @@ std::string LabelFor(int segment, int module, bool honourPlaceholder)
 }
 
 }  // namespace
-
-PoolGroup* PreviewView() { return previewView; }
-
-void ForgetPreview() { previewView = nullptr; }
 
 KIVTabs::KIVTabs(int x, int y, int w, int h, int mode, int stacked, const char* label)
     : Fl_Drag_Tabs(x, y, w, h, mode, stacked, label)
@@ -210,12 +205,12 @@ void KIVTabs::AddView(PoolGroup* view, int preview)
     value(group);
     AddToInnerTab(find(group), view->title, view);
     if (preview != 0) {
-        if (previewView != nullptr && previewView != view) {
-            auto* oldGroup = dynamic_cast<KIVTabs*>(previewView->parent());
+        if (PoolGroup* old = PreviewView(); old != nullptr && old != view) {
+            auto* oldGroup = dynamic_cast<KIVTabs*>(old->parent());
             if (oldGroup != nullptr && oldGroup->children() == 1)
-                oldGroup->CloseTab(previewView, 1, 0);
+                oldGroup->CloseTab(old, 1, 0);
         }
-        previewView = view;
+        SetPreviewView(view);
         group->labelfont(kPreviewFont);
         group->labeltype(FL_SHADOW_LABEL);
     }
@@ -265,10 +260,17 @@ void KIVTabs::SelectView(PoolGroup* view)
 
 void KIVTabs::ClearPreview(PoolGroup* view)
 {
-    if (view == nullptr || view != previewView)
+    if (view == nullptr || view != PreviewView())
         return;
-    previewView = nullptr;
+    ForgetPreview();
     Outermost()->AddView(view, 0);
+}
+
+void KIVTabs::DropOutside(int screenX, int screenY)
+{
+    if (auto* view = dynamic_cast<PoolGroup*>(_dragged_widget))
+        ClearPreview(view);
+    Fl_Drag_Tabs::DropOutside(screenX, screenY);
 }
 
 void KIVTabs::CloseModuleViews(int segment, int module, bool discard, ViewKind kind)

@@ -33,6 +33,9 @@ public:
     void CloseModuleViews(int segment, int module, bool discard, ViewKind kind);
     // Activates or deactivates the module's views and reloads unchanged ones with new data.
     void refreshAllTabs(int segment, int module);
+    // A preview view dragged out of the area stops being the preview: it is filed as a normal
+    // view first, then leaves for a window of its own.
+    void DropOutside(int screenX, int screenY) override;
     // Docks the detached window when the screen point lies in the dock zone over this area.
     bool DockWindow(TabWindow* window, int screenX, int screenY);
     // While a detached window of this area is being moved: the zone it docks in, with its hint.
@@ -60,10 +63,6 @@ private:
 
     std::unique_ptr<ViewScrollbars> scrollbars_;
 };
-
-// The preview view: the transient view of a module tab opened as a preview; null when none.
-PoolGroup* PreviewView();
-void ForgetPreview();
 
 // Areas of mode 0 and below watch detached windows of their id for docking while they live.
 void WatchForDocking(KIVTabs* area, bool watch);

@@ -15,10 +15,8 @@
 #include "database/segmentdata.h"
 #include "kivelements/kivchoice.h"
 #include "kivelements/kivinput.h"
-#include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
-#include "ui/viewframe/scrolltabs.h"
-#include "ui/viewframe/tabwindow.h"
+#include "ui/viewframe/previewview.h"
 #include "ui/viewframe/treeselection.h"
 #include "ui/viewframe/viewframetexts.h"
 #include "ui/viewframe/viewpool.h"
@@ -40,11 +38,7 @@ bool TakesClipboard(int kind) { return kind >= kFirstClipboardKind; }
 
 // Escape alone closes a view in a tab; a detached view's window closes on the key's release, and
 // Shift+Escape is the main menu's close-all.
-bool IsEscapeToClose(const PoolGroup& view)
-{
-    return Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META) == 0 &&
-           dynamic_cast<Fl_Scroll_Tabs*>(view.parent()) != nullptr;
-}
+bool IsEscapeAlone() { return Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META) == 0; }
 
 void NoteCopied(const PoolGroup& view, int result)
 {
@@ -111,21 +105,6 @@ std::string PoolGroup::GetTitle() const
     return text;
 }
 
-void PoolGroup::SetChanged(bool nowChanged)
-{
-    changed = nowChanged;
-    if (auto* window = dynamic_cast<PoolWindow*>(parent())) {
-        window->copy_label(GetTitle().c_str());
-    } else if (auto* tabs = dynamic_cast<KIVTabs*>(parent())) {
-        copy_label(KIVTabs::ViewTabLabel(title, changed).c_str());
-        // An edited preview stays open beside the next preview.
-        if (changed)
-            tabs->ClearPreview(this);
-        tabs->redraw();
-    }
-    MarkModuleChanged(LiveModel(), segment, module);
-}
-
 int PoolGroup::Copy()
 {
     SaveContent(true);
@@ -190,7 +169,7 @@ int PoolGroup::handle(int event)
             if (TakesClipboard(kind))
                 Delete();
             return 1;
-        } else if (Fl::event_key() == FL_Escape && IsEscapeToClose(*this)) {
+        } else if (Fl::event_key() == FL_Escape && IsEscapeAlone() && InTabArea()) {
             // A widget of the view that uses Escape (a cell editor) keeps it.
             if (Fl_Group::handle(event) == 0)
                 Close(1, 0);

@@ -94,6 +94,10 @@ public:
     std::int32_t subIndex = 0;
     bool changed = false;
     std::string title;
+
+private:
+    // Held by a tab area, not by a window of its own.
+    bool InTabArea() const;
 };
 
 // The module address, kind and sub-index of the last view request or focus; one byte each.

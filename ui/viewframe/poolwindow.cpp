@@ -11,6 +11,7 @@
 #include "kivelements/kivinput.h"
 #include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/previewview.h"
 #include "ui/viewframe/tabwindow.h"
 #include "ui/viewframe/viewframetexts.h"
 #include "ui/viewframe/viewpool.h"
@@ -129,6 +130,8 @@ std::vector<int> RegisteredViewKinds()
 void SetModuleArea(KIVTabs* area) { moduleArea = area; }
 
 KIVTabs* ModuleArea() { return moduleArea; }
+
+bool IsModuleArea(const Fl_Widget* area) { return area != nullptr && area == moduleArea; }
 
 PoolGroup* FindPoolGroupByKey(std::uint32_t key)
 {

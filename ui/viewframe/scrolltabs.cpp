@@ -6,9 +6,7 @@
 #include <string>
 
 #include "kivelements/colortheme.h"
-#include "ui/viewframe/dragtabs.h"
 #include "kivelements/iconset.h"
-#include "ui/viewframe/kivtabs.h"
 #include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/treeselection.h"
 #include "ui/viewframe/viewpool.h"
@@ -58,7 +56,7 @@ Fl_Scroll_Tabs::~Fl_Scroll_Tabs() = default;
 
 int Fl_Scroll_Tabs::StripTop() const
 {
-    return y() + (dynamic_cast<const Fl_Drag_Tabs*>(parent()) != nullptr ? kTabStripHeight : 0);
+    return y() + (dynamic_cast<const Fl_Scroll_Tabs*>(parent()) != nullptr ? kTabStripHeight : 0);
 }
 
 bool Fl_Scroll_Tabs::tab_positions()
@@ -336,7 +334,7 @@ bool Fl_Scroll_Tabs::CloseTab(Fl_Widget* tab, int ask, int answer)
             window()->damage(FL_DAMAGE_ALL, x(), y(), w(), h());
         if (mode_ != 0 && children() == 0 && removeWhenEmpty && parent() != nullptr)
             parent()->remove(this);
-        if (!keepWhenEmpty && children() == 0 && this != ModuleArea())
+        if (!keepWhenEmpty && children() == 0 && !IsModuleArea(this))
             Fl::delete_widget(this);
     }
     Fl::delete_widget(tab);

@@ -5,6 +5,7 @@
 #include <list>
 #include <vector>
 
+class Fl_Widget;
 class KIVTabs;
 class PoolGroup;
 
@@ -29,6 +30,7 @@ std::vector<int> RegisteredViewKinds();
 // The main window's module area, where views are filed when no container is given.
 void SetModuleArea(KIVTabs* area);
 KIVTabs* ModuleArea();
+bool IsModuleArea(const Fl_Widget* area);
 
 // Opens or raises the view of the module's function; substitutes a kind the module cannot show.
 void OpenAllocPoolGroup(int segment, int module, int kind, int preview, int subIndex, KIVTabs* container,

@@ -1,4 +1,4 @@
-// viewsave.cpp — saving and closing views: the may-close query, the frame buttons, detached views and refreshes after bus work.
+// viewsave.cpp — saving and closing views: the changed mark, the may-close query, the frame buttons, detached views and refreshes after bus work.
 #include "ui/viewframe/viewsave.h"
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "ui/viewframe/kivtabs.h"
 #include "kivelements/modelqueries.h"
 #include "ui/viewframe/poolgroup.h"
+#include "ui/viewframe/scrolltabs.h"
 #include "ui/viewframe/tabwindow.h"
 #include "ui/viewframe/viewframetexts.h"
 #include "ui/viewframe/viewpool.h"
@@ -124,6 +125,23 @@ void MarkProjectUnsaved()
     LiveModel().SetFlags(ModelFlag::kUnsaved);
     Ui().MarkProjectChanged(true);
 }
+
+void PoolGroup::SetChanged(bool nowChanged)
+{
+    changed = nowChanged;
+    if (auto* window = dynamic_cast<PoolWindow*>(parent())) {
+        window->copy_label(GetTitle().c_str());
+    } else if (auto* tabs = dynamic_cast<KIVTabs*>(parent())) {
+        copy_label(KIVTabs::ViewTabLabel(title, changed).c_str());
+        // An edited preview stays open beside the next preview.
+        if (changed)
+            tabs->ClearPreview(this);
+        tabs->redraw();
+    }
+    MarkModuleChanged(LiveModel(), segment, module);
+}
+
+bool PoolGroup::InTabArea() const { return dynamic_cast<Fl_Scroll_Tabs*>(parent()) != nullptr; }
 
 bool PoolGroup::Close(int ask, int answer)
 {

@@ -1,4 +1,4 @@
-// viewsave.h — saving and closing views: the may-close query, the frame buttons, detached views and refreshes after bus work.
+// viewsave.h — saving and closing views: the changed mark, the may-close query, the frame buttons, detached views and refreshes after bus work.
 #pragma once
 
 #include <cstdint>

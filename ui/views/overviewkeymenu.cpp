@@ -16,6 +16,7 @@
 #include "database/segmentdata.h"
 #include "database/access/parameteraccess.h"
 #include "kivelements/modelqueries.h"
+#include "ui/viewframe/poolgroup.h"
 #include "ui/viewframe/viewpool.h"
 #include "ui/viewframe/viewstore.h"
 #include "protocol/sendrequestitem.h"
@@ -23,7 +24,6 @@
 #include "ui/projecttree/componentmodules.h"
 #include "ui/kit/messageboxes.h"
 #include "ui/views/modulekey.h"
-#include "ui/views/moduleoverview.h"
 #include "ui/views/viewstexts.h"
 
 namespace {
@@ -88,7 +88,7 @@ bool CopyKeyMenuPlace(const KeyMenuPlace& source, const KeyMenuPlace& target)
     return true;
 }
 
-void RunKeyMenuStep(ModuleOverview& view, KeyMenuStep step, int table, int key)
+void RunKeyMenuStep(PoolGroup& view, KeyMenuStep step, int table, int key)
 {
     const KeyMenuPlace own{view.segment, view.module, table, key};
     const KeyMenuPlace clipboard{kPseudoSegmentId, kViewClipboardModuleId, 0, key < 0 ? -1 : 0};
@@ -126,7 +126,7 @@ void RunKeyMenuStep(ModuleOverview& view, KeyMenuStep step, int table, int key)
     }
 }
 
-void TestOverviewKey(const ModuleOverview& view, int sub, int press)
+void TestOverviewKey(const PoolGroup& view, int sub, int press)
 {
     SendRequestMailbox.Push({SendRequestKind::TestKey, static_cast<std::uint8_t>(view.segment),
                              static_cast<std::uint8_t>(view.module), static_cast<std::uint8_t>(sub),
@@ -170,7 +170,7 @@ std::vector<OverviewKeyMenuEntry> OverviewKeyMenuEntries(int table, int key)
     return entries;
 }
 
-void RunOverviewKeyMenuEntry(ModuleOverview& view, int value)
+void RunOverviewKeyMenuEntry(PoolGroup& view, int value)
 {
     FILE_LOG->info("cb_overviewKeyMenu {:#x}", value);
     const int sub = value & 0xFF;
@@ -186,7 +186,7 @@ void RunOverviewKeyMenuEntry(ModuleOverview& view, int value)
     RunKeyMenuStep(view, step, sub / 16, wholeTable ? -1 : sub % 16);
 }
 
-void ShowOverviewKeyMenu(ModuleOverview& view, int table, int key, int x, int y)
+void ShowOverviewKeyMenu(PoolGroup& view, int table, int key, int x, int y)
 {
     const std::vector<OverviewKeyMenuEntry> entries = OverviewKeyMenuEntries(table, key);
     std::vector<Fl_Menu_Item> items(entries.size() + 1, Fl_Menu_Item{});

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class ModuleOverview;
+class PoolGroup;
 
 // What an entry does; its value is (table x 16 + key) + operation x 256.
 enum OverviewKeyOperation : int {
@@ -34,6 +34,6 @@ std::vector<OverviewKeyMenuEntry> OverviewKeyMenuEntries(int table, int key);
 // Runs an entry on the overview's module. Paste, cut and delete are refused while a key view of
 // an affected key is pooled; they reload the view, mark the project unsaved and, online, program
 // the module.
-void RunOverviewKeyMenuEntry(ModuleOverview& view, int value);
+void RunOverviewKeyMenuEntry(PoolGroup& view, int value);
 // Pops the menu up at the window position and runs the chosen entry.
-void ShowOverviewKeyMenu(ModuleOverview& view, int table, int key, int x, int y);
+void ShowOverviewKeyMenu(PoolGroup& view, int table, int key, int x, int y);
