@@ -1,6 +1,5 @@
 // allmoduledata.cpp — the project model: segment and module bookkeeping, renumbering, model flags.
 #include "database/allmoduledata.h"
-#include "database/modelbusoperations.h"
 
 #include <algorithm>
 
@@ -16,11 +15,6 @@ namespace {
 // any real firmware, so every firmware rule admits everything it holds.
 constexpr std::array<std::uint8_t, 14> kScratchIdentity = {0x7F, 0xFE, 0x0C, 0x1F, 0xFE, 0xFE, 0x01,
                                                            0xFE, 0x0C, 0x1F, 0xFE, 0x0B, 0x00, 0x04};
-
-bool IsModuleOrPlaceholderId(int id)
-{
-    return id >= kFirstModuleId && id <= kPlaceholderId;
-}
 
 std::unique_ptr<ModuleData> NewModule(AllModuleData* owner, std::uint32_t segment, std::uint32_t id)
 {
@@ -153,24 +147,6 @@ bool AllModuleData::CreateSegment(int segment, int couplerId)
     return true;
 }
 
-void AllModuleData::DeleteSegment(int segment)
-{
-    std::lock_guard lock(mutex_);
-    segment = ResolveSegment(segment);
-    if (segment < kFirstSegmentId || segment > kLastSegmentId)
-        return;
-    std::unique_ptr<SegmentData> gone = std::move(segments_[segment - kFirstSegmentId]);
-    if (!gone)
-        return;
-    // The segment's slots would otherwise stay taken for ever.
-    for (auto& module : gone->modules)
-        if (module)
-            module->FreeTransferSlot();
-    gone->ReleaseTransferSlots();
-    gone.reset();
-    ContinueTransfersUnlocked(*this, segment, 0, {}, 0);
-}
-
 bool AllModuleData::ModuleExists(int segment, int module)
 {
     std::lock_guard lock(mutex_);
@@ -209,21 +185,6 @@ void AllModuleData::SetDefaultSegmentCoupler(int couplerId)
     seg->flags &= ~SegmentFlag::kPlaceholderCoupler;
     seg->placeholder.reset();
     seg->couplerId = couplerId;
-}
-
-void AllModuleData::DeleteModule(int segment, int module)
-{
-    std::lock_guard lock(mutex_);
-    SegmentData* seg = GetSegmentUnlocked(segment);
-    if (!seg || !IsModuleOrPlaceholderId(module))
-        return;
-    std::unique_ptr<ModuleData> gone = std::move(seg->Slot(module));
-    if (!gone || !gone->transferSlot)
-        return;
-    // Out of the segment first, so the freed slot goes to another module's waiting transfer.
-    gone->FreeTransferSlot();
-    gone.reset();
-    ContinueTransfersUnlocked(*this, segment, module, {}, 0);
 }
 
 bool AllModuleData::ChangeModuleId(int segment, int oldId, int newId)

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "database/allmoduledata.h"
-#include "database/modelbusoperations.h"
 #include "common/logging.h"
 #include "database/afterunlock.h"
 #include "database/iport/iportflashdevicedata.h"

@@ -12,7 +12,6 @@
 #include "database/iport/bjfdevicedata.h"
 #include "database/iport/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
-#include "database/modellivevalues.h"
 #include "database/moduleflags.h"
 #include "protocol/commandframe.h"
 #include "telegramtexts/moduleidentity.h"

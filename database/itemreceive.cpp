@@ -9,7 +9,6 @@
 #include "database/allmoduledata.h"
 #include "database/itemtable.h"
 #include "database/modelbuslink.h"
-#include "database/modelbusoperations.h"
 #include "protocol/commandcodes.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegramframe.h"

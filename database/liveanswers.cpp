@@ -8,7 +8,6 @@
 #include "common/byteorder.h"
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
-#include "database/modellivevalues.h"
 #include "protocol/commandcodes.h"
 #include "telegramtexts/moduleidentity.h"
 

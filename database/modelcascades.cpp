@@ -5,7 +5,6 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
-#include "database/modelbusoperations.h"
 
 namespace {
 

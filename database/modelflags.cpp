@@ -6,7 +6,6 @@
 
 #include "database/allmoduledata.h"
 #include "database/modelbuslink.h"
-#include "database/modelbusoperations.h"
 
 namespace {
 

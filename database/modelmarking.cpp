@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "database/allmoduledata.h"
-#include "database/modelbusoperations.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
+#include "database/devicetransfers.h"
 #include "database/modelbuslink.h"
-#include "database/modelbusoperations.h"
+#include "database/modelflags.h"
 #include "protocol/sendrequestkind.h"
 
 namespace {

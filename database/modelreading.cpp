@@ -7,7 +7,6 @@
 #include "database/allmoduledata.h"
 #include "database/iport/iportflashdevicedata.h"
 #include "database/modelbuslink.h"
-#include "database/modelbusoperations.h"
 
 ItemAnswer ReceiveItem(AllModuleData& model, int segment, int module, int item, std::span<const std::uint8_t> data)
 {

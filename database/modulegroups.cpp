@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "database/allmoduledata.h"
-#include "database/modelcomponents.h"
 
 namespace {
 

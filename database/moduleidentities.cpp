@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "database/allmoduledata.h"
-#include "database/modelcomponents.h"
+#include "database/modulegroups.h"
 
 std::optional<ModuleIdentity> GetModuleIdentity(AllModuleData& model, int segment, int module)
 {

@@ -3,7 +3,6 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomponents.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include "database/moduletextaccess.h"
 
 #include "database/allmoduledata.h"
-#include "database/modelcomponents.h"
 
 namespace {
 

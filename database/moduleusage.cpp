@@ -5,7 +5,6 @@
 #include <bit>
 
 #include "database/allmoduledata.h"
-#include "database/modelcomponents.h"
 #include "telegramtexts/moduleidentity.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "database/allmoduledata.h"
-#include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "protocol/commandcodes.h"
 

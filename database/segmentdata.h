@@ -25,6 +25,10 @@ inline constexpr int kTemplateModuleId = 1;
 inline constexpr int kFirstModuleId = 5;
 inline constexpr int kLastModuleId = 254;
 inline constexpr int kPlaceholderId = 255;
+inline constexpr bool IsModuleOrPlaceholderId(int id)
+{
+    return id >= kFirstModuleId && id <= kPlaceholderId;
+}
 inline constexpr int kModuleSlotCount = kLastModuleId - kFirstModuleId + 1;
 
 // A component that answered on the bus but is not programmed. Bytes 0..20 are stored in

@@ -5,7 +5,6 @@
 
 #include "common/mailboxes.h"
 #include "database/allmoduledata.h"
-#include "database/modelcomponents.h"
 #include "database/moduleflags.h"
 #include "protocol/sendrequestkind.h"
 #include "protocol/telegram.h"

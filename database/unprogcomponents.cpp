@@ -5,7 +5,6 @@
 #include <atomic>
 
 #include "database/allmoduledata.h"
-#include "database/modelcomponents.h"
 
 namespace {
 

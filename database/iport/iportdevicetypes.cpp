@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "database/iport/iportdevicedata.h"
+#include "database/iport/iportdevicestate.h"
 
 namespace {
 
