@@ -161,7 +161,7 @@ void Fl_Drag_Tabs::DropOutside(int screenX, int screenY)
         window->resizable(tab);
         tab->show();
         if (panelWindowCallback != nullptr)
-            window->callback(panelWindowCallback, const_cast<char*>(window->label()));
+            window->callback(panelWindowCallback);
         KeepOnScreen(*window);
         window->redraw();
         value();
