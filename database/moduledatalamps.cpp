@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kModuleLampCount = 12;
 constexpr int kModuleLampsPerItem = 3;
 constexpr int kLampBytes = 4;
 // Byte 0 of a lamp is its mode; with bit 7 set the lamp has no command and no states.

@@ -8,6 +8,9 @@
 // Numbers inside the record are in machine order; inside the items they are big-endian. The
 // layout is fixed byte by byte because views, exports and templates address the bytes.
 
+// A module has twelve status lamps, three to an item.
+inline constexpr int kModuleLampCount = 12;
+
 struct LampRecord {
     std::uint8_t mode = 0xFF;
     std::array<std::uint8_t, 2> command{0xFF, 0xFF};

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "database/allmoduledata.h"
+#include "database/modulelamps.h"
 #include "telegramtexts/moduleidentity.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr int kKeyCommandByte = 3;
 
 constexpr int kThresholdRegisters = 4;
 constexpr int kRegulators = 2;
-constexpr int kLamps = 12;
 constexpr int kSumSlots = 6;
 constexpr int kSceneRegisters = 10;
 
@@ -167,11 +167,11 @@ void Summarise(ModuleData& module, ModuleUsageSummary& summary)
     summary[Thresholds] = {UsageCount(UsedThresholds(in, firmware)), UsageCount(thresholds)};
     summary[Regulators] = {UsageCount(UsedRegulators(in, firmware)), UsageCount(identity.HasRegulators() ? kRegulators : 0)};
     int lamps = 0;
-    for (int i = 0; i < kLamps; ++i) {
+    for (int i = 0; i < kModuleLampCount; ++i) {
         const int item = Item::kLampFirst + i / 3;
         lamps += in.Known(item) && !(in.Byte(item, 2 + 4 * (i % 3)) & 0x80);
     }
-    summary[Lamps] = {UsageCount(lamps), UsageCount(identity.HasLamps() ? kLamps : 0)};
+    summary[Lamps] = {UsageCount(lamps), UsageCount(identity.HasLamps() ? kModuleLampCount : 0)};
     int sums = 0;
     for (int i = 0; i < kSumSlots; ++i)
         sums += in.Known(Item::kSums) && in.IsSet(Item::kSums, 2 + 2 * i) && in.IsSet(Item::kSums, 3 + 2 * i);

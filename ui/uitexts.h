@@ -43,7 +43,6 @@ inline constexpr int kKIVBusAnalogueStatus = 1610;
 inline constexpr int kKIVBusDiagnosis = 1611;
 inline constexpr int kKIVBus50Or200Dimming = 1612;
 inline constexpr int kKIVBusSetBusTime = 1613;
-inline constexpr int kViewPanels = 1615;
 inline constexpr int kViewProjectTreeBySegment = 1616;
 inline constexpr int kViewProjectTreeByName = 1617;
 inline constexpr int kViewProjectTreeTypeColumn = 1618;

@@ -1,7 +1,6 @@
 // viewcommands.h — the view menu: panel toggles and their check marks, read-out progress, colour theme and language.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "ui/menuentries.h"

@@ -20,6 +20,7 @@
 #include "database/access/outputextrasaccess.h"
 #include "database/access/portaccess.h"
 #include "database/itemtable.h"
+#include "database/modulelamps.h"
 #include "database/access/moduleaccess.h"
 #include "database/moduletextaccess.h"
 #include "telegramtexts/moduleidentity.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int kTemplateOemItems = 4;
 constexpr std::size_t kOemBytes = 48;
 constexpr int kTemplateThresholdRegisters = 4;
-constexpr int kTemplateLampCount = 12;
 constexpr int kTemplateTransponderCodes = 16;
 // Bytes the module sets itself, so they may differ after a successful write.
 constexpr int kIPortSettingsOwnBytes[] = {7, 9, 10, 11, 12};
@@ -305,7 +305,7 @@ void TemplateApplication::Areas()
             [&](int s, int d, ThresholdRegisterRecord& r) { return GetThresholdRegister(m, s, d, reg, r); },
             [&](int s, int d, const ThresholdRegisterRecord& r) { SetThresholdRegister(m, s, d, reg, r); },
             NumberedArea(Text::kThresholds, std::to_string(reg + 1)));
-    for (int lamp = 0; lamp < kTemplateLampCount; ++lamp)
+    for (int lamp = 0; lamp < kModuleLampCount; ++lamp)
         Area<LampRecord>([&](int s, int d, LampRecord& r) { return GetLamp(m, s, d, lamp, r); },
                          [&](int s, int d, const LampRecord& r) { SetLamp(m, s, d, lamp, r); },
                          FormatLangText(Text::kLedOutput, lamp + 1));

@@ -67,7 +67,7 @@ TEST_P(ShippedTexts, MenuTextsArePathsAndPanelTogglesAndTopicsFollowTheirRules)
     // The bus entries share the one "KIV Bus" submenu.
     for (int n : {1599, 1600, 1601, 1602, 1603, 1605, 1606, 1607, 1608, 1609, 1610, 1611, 1612, 1613, 2142})
         EXPECT_TRUE(LangText(n).starts_with(LangText(1599).substr(0, LangText(1599).find('/') + 1))) << n << ": " << LangText(n);
-    // The panel toggles are found by the panel's label behind text 1615.
+    // The panel toggles' paths are the panels' labels behind text 1615.
     EXPECT_EQ(LangText(1615) + LangText(1718), LangText(1622));
     EXPECT_EQ(LangText(1615) + LangText(1724), LangText(1623));
     EXPECT_EQ(LangText(1615) + LangText(0), LangText(1624));
