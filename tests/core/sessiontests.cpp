@@ -460,6 +460,9 @@ protected:
 
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     RecordingUiTimer timer;
+    // Standing still, it lets every connection attempt take no time. It outlives TearDown,
+    // whose disconnect still reads the time of a session that was given it.
+    FakeClock clock;
 };
 
 }  // namespace
@@ -468,8 +471,6 @@ protected:
 // more often than that; a link lost after it was up is tried again after the first pause.
 TEST_F(SessionThreadTest, AFailedConnectIsRetriedBackingOffTo2SecondsUntilItSucceeds)
 {
-    // Standing still, the session's clock lets every attempt take no time.
-    FakeClock clock;
     SetSessionFactory([&] {
         auto session = std::make_shared<ScriptedSession>(transport);
         session->SetClock(clock.AsClock());
